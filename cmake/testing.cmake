@@ -1,0 +1,10 @@
+include(GoogleTest)
+
+# skid_test(NAME SOURCES a_test.cpp ... LIBS lib ...): one GoogleTest binary per
+# folder, each test case registered with ctest.
+function(skid_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

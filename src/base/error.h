@@ -1,0 +1,101 @@
+#pragma once
+// Errors as values: a nullable, copyable handle to an immutable chain of
+// messages. Nothing throws across module boundaries; operations return an
+// Error (null = success) or a Result<T>.
+#include <cstdint>
+#include <expected>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <variant>
+
+namespace skid {
+
+class Error;
+
+// One link of an error chain. Custom error kinds (an HTTP status from the
+// service, say) derive from it and are found again with as<T>().
+struct ErrorNode {
+  virtual ~ErrorNode() = default;
+  virtual std::string text() const = 0;
+  virtual Error cause() const;
+};
+
+class Error {
+ public:
+  Error() = default;
+  explicit Error(std::shared_ptr<const ErrorNode> node) : node_(std::move(node)) {}
+
+  explicit operator bool() const noexcept { return node_ != nullptr; }
+  // The whole sentence the player sees; empty for no error.
+  std::string text() const;
+  // The wrapped cause, or no error.
+  Error unwrap() const;
+  const ErrorNode* node() const noexcept { return node_.get(); }
+  // Identity, not text: two errors are equal only when they are the same value.
+  bool operator==(const Error& other) const noexcept { return node_ == other.node_; }
+
+ private:
+  std::shared_ptr<const ErrorNode> node_;
+};
+
+template <class T>
+using Result = std::expected<T, Error>;
+
+// An error with a fixed text and no cause (Go's errors.New).
+Error newError(std::string text);
+
+// A failure of the operating system about one path, "open /x: permission denied".
+struct SystemError : ErrorNode {
+  std::string op, path;
+  std::error_code code;
+  std::string text() const override;
+};
+Error systemError(std::string op, std::string path, std::error_code code);
+Error systemError(std::string op, std::string path, int errnoValue);
+bool isNotExist(const Error& err);
+
+// True when err or anything it wraps is target.
+bool is(const Error& err, const Error& target);
+
+// The first node in err's chain of type T, or nullptr.
+template <class T>
+const T* as(const Error& err) {
+  for (Error e = err; e; e = e.unwrap())
+    if (auto* t = dynamic_cast<const T*>(e.node())) return t;
+  return nullptr;
+}
+
+// Go-style formatting: %s text, %q quoted text, %d integer, %v any, %w an
+// Error whose text is inserted and which becomes the cause, %% a percent sign.
+using FormatArg = std::variant<std::string_view, std::int64_t, std::uint64_t, double, bool, Error>;
+std::string formatv(std::string_view format, std::initializer_list<FormatArg> args);
+Error errorfv(std::string_view format, std::initializer_list<FormatArg> args);
+
+namespace detail {
+inline FormatArg toArg(const Error& e) { return e; }
+inline FormatArg toArg(std::string_view s) { return s; }
+inline FormatArg toArg(const std::string& s) { return std::string_view(s); }
+inline FormatArg toArg(const char* s) { return std::string_view(s); }
+inline FormatArg toArg(bool b) { return b; }
+inline FormatArg toArg(double d) { return d; }
+template <class T>
+  requires std::is_integral_v<T>
+FormatArg toArg(T v) {
+  if constexpr (std::is_signed_v<T>) return static_cast<std::int64_t>(v);
+  else return static_cast<std::uint64_t>(v);
+}
+}  // namespace detail
+
+template <class... A>
+std::string sprintf(std::string_view format, const A&... args) {
+  return formatv(format, {detail::toArg(args)...});
+}
+template <class... A>
+Error errorf(std::string_view format, const A&... args) {
+  return errorfv(format, {detail::toArg(args)...});
+}
+
+}  // namespace skid

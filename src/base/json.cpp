@@ -1,0 +1,100 @@
+#include "base/json.h"
+
+#include <cctype>
+#include <limits>
+
+#include "base/quote.h"
+
+namespace skid {
+namespace {
+
+const char* kindName(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::string: return "a text";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::number_float: return "a number with a fraction";
+    default: return "a number";
+  }
+}
+
+Error typeError(const Json& v, std::string_view where, const char* want) {
+  return errorf("json: cannot decode %s into %q (want %s)", kindName(v), where, want);
+}
+
+}  // namespace
+
+Result<Json> parseJSON(std::string_view text) {
+  try {
+    return Json::parse(text.begin(), text.end());
+  } catch (const std::exception& e) {
+    return std::unexpected(errorf("json: %s", e.what()));
+  }
+}
+
+std::string encodeJSON(const Json& value) {
+  std::string s = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '<') out += "\\u003c";
+    else if (c == '>') out += "\\u003e";
+    else if (c == '&') out += "\\u0026";
+    else if (c == '\xE2' && i + 2 < s.size() && s[i + 1] == '\x80' && (s[i + 2] == '\xA8' || s[i + 2] == '\xA9')) {
+      out += s[i + 2] == '\xA8' ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else out += c;
+  }
+  return out;
+}
+
+bool equalFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+Error decodeValue(const Json& v, std::string& out, std::string_view where) {
+  if (!v.is_string()) return typeError(v, where, "a text");
+  out = v.get<std::string>();
+  return {};
+}
+
+Error decodeValue(const Json& v, std::int64_t& out, std::string_view where) {
+  if (v.is_number_integer() && !v.is_number_unsigned()) {
+    out = v.get<std::int64_t>();
+    return {};
+  }
+  if (v.is_number_unsigned()) {
+    auto u = v.get<std::uint64_t>();
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+      return errorf("json: number %d out of range for %q", u, where);
+    out = static_cast<std::int64_t>(u);
+    return {};
+  }
+  return typeError(v, where, "a whole number");
+}
+
+Error decodeValue(const Json& v, bool& out, std::string_view where) {
+  if (!v.is_boolean()) return typeError(v, where, "a boolean");
+  out = v.get<bool>();
+  return {};
+}
+
+Error decodeValue(const Json& v, double& out, std::string_view where) {
+  if (!v.is_number()) return typeError(v, where, "a number");
+  out = v.get<double>();
+  return {};
+}
+
+Error expectObject(const Json& v, std::string_view what) {
+  if (v.is_object() || v.is_null()) return {};
+  return typeError(v, what, "an object");
+}
+
+}  // namespace skid

@@ -1,0 +1,68 @@
+#include "base/json.h"
+
+#include <gtest/gtest.h>
+
+namespace skid {
+namespace {
+
+struct Rec {
+  std::string name;
+  std::int64_t id = 0;
+  std::optional<std::int64_t> def;
+  std::vector<std::string> tags;
+};
+
+Error decodeJSON(const Json& v, Rec& r) {
+  if (Error e = expectObject(v, "record")) return e;
+  if (Error e = field(v, "name", r.name)) return e;
+  if (Error e = field(v, "id", r.id)) return e;
+  if (Error e = field(v, "default_id", r.def)) return e;
+  return field(v, "tags", r.tags);
+}
+
+Result<Rec> decodeText(std::string_view text) {
+  auto j = parseJSON(text);
+  if (!j) return std::unexpected(j.error());
+  Rec r;
+  if (Error e = decodeJSON(*j, r)) return std::unexpected(e);
+  return r;
+}
+
+TEST(JSON, DecodesLikeTheService) {
+  auto r = decodeText(R"({"NAME":"Ann","id":7,"extra":{"x":1},"tags":["a","b"],"default_id":null})");
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(r->name, "Ann");
+  EXPECT_EQ(r->id, 7);
+  EXPECT_FALSE(r->def);
+  EXPECT_EQ(r->tags, (std::vector<std::string>{"a", "b"}));
+
+  // Several spellings of one key: the last one in the document wins.
+  EXPECT_EQ(decodeText(R"({"name":"a","Name":"b"})")->name, "b");
+  EXPECT_EQ(decodeText(R"({"name":null})")->name, "");
+  EXPECT_EQ(decodeText("null")->name, "");
+}
+
+TEST(JSON, WrongTypesAreErrors) {
+  const char* bad[] = {
+      R"({"id":"7"})",   R"({"id":1.5})",  R"({"id":1e3})", R"({"id":9223372036854775808})",
+      R"({"name":5})",   R"({"tags":"a"})", R"([1,2])",     R"({"id":1} trailing)",
+      "",                R"({"name":"x")",
+  };
+  for (const char* text : bad) EXPECT_FALSE(decodeText(text)) << text;
+  EXPECT_EQ(decodeText(R"({"id":-9223372036854775808})")->id, INT64_MIN);
+}
+
+TEST(JSON, EncodesCompactWithHTMLEscapes) {
+  Json j;
+  j["nickname"] = "<b>&</b>";
+  j["game_account_id"] = 42;
+  j["line"] = "a\u2028b\n";
+  j["bad"] = std::string("x\xff");
+  EXPECT_EQ(encodeJSON(j),
+            R"({"nickname":"\u003cb\u003e\u0026\u003c/b\u003e","game_account_id":42,"line":"a\u2028b\n","bad":"x)"
+            "\xef\xbf\xbd"
+            R"("})");
+}
+
+}  // namespace
+}  // namespace skid

@@ -1,0 +1,52 @@
+#include "base/tempdir.h"
+
+#include <random>
+
+#include <cstdio>
+
+namespace skid {
+
+Result<TempDir> TempDir::make(const std::filesystem::path& parent, std::string_view pattern) {
+  std::filesystem::path dir = parent.empty() ? std::filesystem::temp_directory_path() : parent;
+  std::string prefix(pattern), suffix;
+  if (auto star = pattern.rfind('*'); star != std::string_view::npos) {
+    prefix = std::string(pattern.substr(0, star));
+    suffix = std::string(pattern.substr(star + 1));
+  }
+  static thread_local std::mt19937_64 rng{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char rnd[17];
+    std::snprintf(rnd, sizeof rnd, "%08x", static_cast<unsigned>(rng()));
+    auto p = dir / (prefix + rnd + suffix);
+    std::error_code ec;
+    if (std::filesystem::create_directory(p, ec)) {
+      std::filesystem::permissions(p, std::filesystem::perms::owner_all, ec);
+      return TempDir(p);
+    }
+    if (ec) return std::unexpected(systemError("mkdir", p.string(), ec));
+  }
+  return std::unexpected(errorf("mkdir %s: too many name collisions", (dir / pattern).string()));
+}
+
+TempDir& TempDir::operator=(TempDir&& other) noexcept {
+  if (this != &other) {
+    remove();
+    path_ = std::move(other.path_);
+    other.path_.clear();
+  }
+  return *this;
+}
+
+TempDir::~TempDir() { remove(); }
+
+Error TempDir::remove() {
+  if (path_.empty()) return {};
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+  auto p = path_;
+  path_.clear();
+  if (ec) return systemError("remove", p.string(), ec);
+  return {};
+}
+
+}  // namespace skid

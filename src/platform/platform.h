@@ -1,0 +1,133 @@
+#pragma once
+// The operating-system layer. Everything here has one implementation per
+// platform (linux/, win32/); nothing outside src/platform and src/shell
+// looks at the OS directly.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "base/error.h"
+
+namespace skid::platform {
+
+// Identity of a file-system object: the same object gives the same value
+// however its path is spelled (volume serial + file index on Windows,
+// st_dev + st_ino elsewhere).
+struct FileID {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FileID&) const = default;
+};
+// Follows links. An error when the path can't be examined.
+Result<FileID> fileIdentity(const std::filesystem::path& path);
+
+// The per-user configuration folder (%AppData% on Windows, $XDG_CONFIG_HOME
+// or ~/.config elsewhere); empty when there is none.
+std::string userConfigDir();
+
+}  // namespace skid::platform
+
+// ---------------------------------------------------------------------------
+// Registry. Reads use the 64-bit view; string values are taken as stored
+// (plain or expandable, variables not expanded). Where there is no registry
+// (Linux) the system one answers Steam's values from Steam's Linux folders.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace skid::platform {
+
+enum class RegistryRoot { CurrentUser, LocalMachine };
+
+class Registry {
+ public:
+  virtual ~Registry() = default;
+  // The string value, or nothing when the key or value is missing or of another type.
+  virtual std::optional<std::string> readString(RegistryRoot root, const std::string& keyPath,
+                                                const std::string& valueName) const = 0;
+  // The names of the key's sub-keys in the registry's order; nothing when
+  // the key can't be opened.
+  virtual std::optional<std::vector<std::string>> subKeys(RegistryRoot root,
+                                                          const std::string& keyPath) const = 0;
+};
+
+// The registry in use: the system's, unless a test put its own in place.
+const Registry& registry();
+// Replaces the registry for the life of the returned guard (tests only).
+class ScopedRegistry {
+ public:
+  explicit ScopedRegistry(std::shared_ptr<const Registry> fake);
+  ~ScopedRegistry();
+  ScopedRegistry(const ScopedRegistry&) = delete;
+  ScopedRegistry& operator=(const ScopedRegistry&) = delete;
+
+ private:
+  std::shared_ptr<const Registry> previous_;
+};
+
+// ---------------------------------------------------------------------------
+// Credential store: one generic secret per target name (Credential Manager
+// on Windows, the Secret Service keyring elsewhere). Never a plain file.
+
+// Replaces any earlier secret of the same target. The error's text is the
+// platform's own.
+Error writeCredential(const std::string& target, const std::string& userName, const std::string& secret);
+// Nothing when there is no such secret or the store can't be read.
+std::optional<std::string> readCredential(const std::string& target);
+// Missing secrets are not an error; the result is ignored by callers.
+void deleteCredential(const std::string& target);
+
+// ---------------------------------------------------------------------------
+// Processes.
+
+// True when a process runs whose executable file name equals exeName
+// without regard to letter case; false when the list can't be read.
+bool processRunning(const std::string& exeName);
+
+// Starts a program that outlives the launcher: arguments passed unchanged
+// (Windows quoting applied where the OS needs it), working folder set, no
+// waiting. The error says why the program couldn't start.
+Error startDetached(const std::filesystem::path& program, const std::vector<std::string>& args,
+                    const std::filesystem::path& workDir);
+
+}  // namespace skid::platform
+
+#include "base/context.h"
+
+namespace skid::platform {
+
+// A child whose standard output is piped to the launcher; standard input and
+// error go to the null device; it inherits the working folder and the
+// environment. It is killed when its context ends.
+class PipedChild {
+ public:
+  static Result<std::unique_ptr<PipedChild>> start(const std::filesystem::path& program,
+                                                   const std::vector<std::string>& args,
+                                                   const Context& ctx);
+  virtual ~PipedChild() = default;
+  // Reads what the child wrote; 0 at the end of its output.
+  virtual Result<size_t> read(char* buffer, size_t size) = 0;
+  // Waits for the child to end; its exit status (a killed child gives a non-zero status).
+  virtual Result<int> wait() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Single instance: the first launcher listens on a local channel named after
+// an identifier (per user); a second start hands its arguments over.
+
+using SecondStart = std::function<void(std::vector<std::string> args, std::string workDir)>;
+
+class InstanceListener {
+ public:
+  virtual ~InstanceListener() = default;
+};
+
+// Delivers args and workDir to the instance listening under id. True when a
+// running instance took them; false when none could be reached.
+bool handOver(const std::string& id, const std::vector<std::string>& args, const std::string& workDir);
+// Starts listening under id; onSecondStart runs on a thread of the listener.
+Result<std::unique_ptr<InstanceListener>> listenForSecondStarts(const std::string& id, SecondStart onSecondStart);
+
+}  // namespace skid::platform
