@@ -1,0 +1,21 @@
+#pragma once
+// The bridge protocol shared by every backend:
+//   call   {"id": n, "method": "State", "args": [...]}
+//   answer {"id": n, "result": <JSON>} or {"id": n, "error": "text"}
+//   event  {"event": "progress", "data": [0.5, "label"]}
+#include <string>
+
+#include "base/json.h"
+#include "shell/shell.h"
+
+namespace skid::shell {
+
+// Runs one call (already on a thread of its own) and builds its answer.
+// A malformed request, an unknown method or wrong arguments give an answer
+// with an error text; nothing escapes as an exception.
+Json answerCall(const CallHandler& call, std::string_view request);
+
+// The text of one event message.
+std::string eventMessage(const std::string& name, const Json& data);
+
+}  // namespace skid::shell
