@@ -1,0 +1,111 @@
+#include "app.h"
+
+#include <cstdlib>
+
+#include "build_constants.h"
+#include "local/link.h"
+
+namespace skid {
+
+std::string Platform::gameApp() const { return "Skid"; }
+bool Platform::operator==(const Platform& other) const { return std::string_view(value) == other.value; }
+
+Error cancelled(const Error& err) { return isCanceled(err) ? Error() : err; }
+
+static std::string trimTrailingSlashes(std::string s) {
+  while (!s.empty() && s.back() == '/') s.pop_back();
+  return s;
+}
+
+App::App(std::string site) : site_(trimTrailingSlashes(std::move(site))) {}
+
+std::unique_ptr<App> NewApp() {
+  const char* env = std::getenv("SKID_EVENT_URL");
+  return std::make_unique<App>(env && *env ? env : build::siteURL);
+}
+
+void App::startup(Window window) {
+  std::lock_guard lock(mu_);
+  ctx_ = std::move(window);
+}
+
+Window App::context() const {
+  std::lock_guard lock(mu_);
+  return ctx_;
+}
+
+std::pair<Context, CancelFunc> App::work(Clock::duration limit) {
+  auto [ctx, cancel] = WithTimeout(Context::Background(), limit);
+  std::lock_guard lock(mu_);
+  stopWork_ = cancel;
+  return {ctx, cancel};
+}
+
+void App::CancelWork() {
+  std::lock_guard lock(mu_);
+  if (stopWork_) stopWork_();
+}
+
+void App::setStopSignIn(CancelFunc stop) {
+  std::lock_guard lock(mu_);
+  stopSignIn_ = std::move(stop);
+}
+
+void App::stopSignInNow() {
+  std::lock_guard lock(mu_);
+  if (stopSignIn_) stopSignIn_();
+}
+
+void App::stages(double fraction, const std::string& label) {
+  if (auto window = context()) window->emit("progress", Json::array({fraction, label}));
+}
+
+std::function<void(double)> App::progress(std::string label) {
+  return [this, label = std::move(label)](double fraction) { stages(fraction, label); };
+}
+
+void App::bringToFront() {
+  if (auto window = context()) {
+    window->unminimise();
+    window->show();
+  }
+}
+
+void App::openURL(const std::string& text) {
+  auto [event, accepted] = local::LinkEvent(text);
+  if (!accepted) return;
+  Window window;
+  {
+    std::lock_guard lock(mu_);
+    linkEvent_ = event;
+    window = ctx_;
+  }
+  if (!window) return;
+  window->unminimise();
+  window->show();
+  window->emit("launch-link", Json::array());
+}
+
+std::int64_t App::pendingLinkEvent() const {
+  std::lock_guard lock(mu_);
+  return linkEvent_;
+}
+
+void App::clearLinkEvent(std::int64_t taken) {
+  std::lock_guard lock(mu_);
+  if (linkEvent_ == taken) linkEvent_ = 0;
+}
+
+void platformSetup(App& app, shell::Options& options, const std::vector<std::string>& args) {
+  for (const auto& arg : args) app.openURL(arg);
+  options.args = args;
+  options.singleInstance = shell::SingleInstance{
+      "net.quillon.SkidLauncher",
+      [&app](std::vector<std::string> secondArgs, std::string /*workDir*/) {
+        for (const auto& arg : secondArgs) app.openURL(arg);
+        app.bringToFront();
+      },
+  };
+}
+
+}  // namespace skid

@@ -1,0 +1,165 @@
+#include "app.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "build_constants.h"
+
+namespace skid {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A window that writes down what was done to it.
+class RecordingWindow : public shell::Window {
+ public:
+  void emit(const std::string& name, const Json& data) override { add(name + " " + data.dump()); }
+  void unminimise() override { add("unminimise"); }
+  void show() override { add("show"); }
+  void openURL(const std::string& url) override { add("open " + url); }
+  Result<std::string> chooseFolder(const std::string&) override { return ""; }
+  Result<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override { return ""; }
+  void setClipboard(const std::string&) override {}
+  void quit() override { add("quit"); }
+
+  std::vector<std::string> calls() {
+    std::lock_guard lock(mu);
+    return log;
+  }
+
+ private:
+  void add(std::string s) {
+    std::lock_guard lock(mu);
+    log.push_back(std::move(s));
+  }
+  std::mutex mu;
+  std::vector<std::string> log;
+};
+
+TEST(App, SiteFromEnvironment) {
+  struct Case {
+    const char* env;  // nullptr: unset
+    std::string want;
+  } cases[] = {
+      {"http://127.0.0.1:9999//", "http://127.0.0.1:9999"},
+      {"https://example.test/base/", "https://example.test/base"},
+      {"", build::siteURL},
+      {nullptr, build::siteURL},
+  };
+  for (const auto& c : cases) {
+    if (c.env) setenv("SKID_EVENT_URL", c.env, 1);
+    else unsetenv("SKID_EVENT_URL");
+    EXPECT_EQ(NewApp()->site(), c.want) << (c.env ? c.env : "(unset)");
+  }
+  unsetenv("SKID_EVENT_URL");
+}
+
+TEST(App, CancelWorkReachesOnlyTheLatestOperation) {
+  App app("https://x.test");
+  app.CancelWork();  // nothing started yet: no effect, no crash
+
+  auto [first, cancelFirst] = app.work(1h);
+  auto [second, cancelSecond] = app.work(1h);
+  app.CancelWork();
+  EXPECT_FALSE(first.done());
+  EXPECT_TRUE(isCanceled(second.err()));
+  EXPECT_FALSE(cancelled(second.err())) << "a cancel is no error";
+
+  cancelFirst();
+  auto [third, cancelThird] = app.work(1h);
+  cancelThird();  // ended normally; its cancel stays stored
+  app.CancelWork();
+  auto [fourth, cancelFourth] = app.work(1h);
+  EXPECT_FALSE(fourth.done()) << "an old Cancel must not reach a new operation";
+  cancelFourth();
+}
+
+TEST(App, WorkPastItsLimitIsAnError) {
+  App app("https://x.test");
+  auto [ctx, cancel] = app.work(20ms);
+  ASSERT_TRUE(ctx.waitFor(5s));
+  Error err = cancelled(errorf("download: %w", ctx.err()));
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.text(), "download: context deadline exceeded");
+  cancel();
+}
+
+TEST(App, ProgressEventsCarryFractionThenLabel) {
+  App app("https://x.test");
+  app.stages(0.5, "dropped before start-up");
+  app.bringToFront();
+  auto window = std::make_shared<RecordingWindow>();
+  app.startup(window);
+  app.stages(0.25, "Installing");
+  app.progress("Checking game files")(1);
+  EXPECT_EQ(window->calls(), (std::vector<std::string>{R"(progress [0.25,"Installing"])",
+                                                       R"(progress [1.0,"Checking game files"])"}));
+}
+
+TEST(App, LaunchLinks) {
+  App app("https://x.test");
+  shell::Options options;
+  platformSetup(app, options, {"--flag", "skid://launch?event=5", "skid://launch?event=42", "not a link"});
+  EXPECT_EQ(app.pendingLinkEvent(), 42) << "the last link on the command line stays pending";
+  ASSERT_TRUE(options.singleInstance);
+  EXPECT_EQ(options.singleInstance->id, "net.quillon.SkidLauncher");
+
+  auto window = std::make_shared<RecordingWindow>();
+  app.startup(window);
+  auto secondStart = options.singleInstance->onSecondStart;
+
+  secondStart({}, "/tmp");
+  EXPECT_EQ(window->calls(), (std::vector<std::string>{"unminimise", "show"})) << "no event without a link";
+
+  secondStart({"skid://Launch?event=9"}, "/tmp");
+  EXPECT_EQ(app.pendingLinkEvent(), 42) << "a rejected link changes nothing";
+
+  secondStart({"skid://launch?event=abc"}, "/tmp");
+  EXPECT_EQ(app.pendingLinkEvent(), 0) << "an accepted link without an Event clears the pending one";
+  EXPECT_EQ(window->calls(), (std::vector<std::string>{"unminimise", "show", "unminimise", "show", "unminimise",
+                                                       "show", "launch-link []", "unminimise", "show"}));
+
+  app.openURL("skid://launch?event=7");
+  app.clearLinkEvent(6);
+  EXPECT_EQ(app.pendingLinkEvent(), 7) << "clearing an Event that was replaced keeps the new one";
+  app.clearLinkEvent(7);
+  EXPECT_EQ(app.pendingLinkEvent(), 0);
+}
+
+TEST(Bindings, CallsCheckNameArgumentsAndTypes) {
+  Bindings t;
+  std::string seen;
+  t.bind<std::string, std::int64_t>("Pair", [&](std::string s, std::int64_t n) {
+    seen = s + std::to_string(n);
+    return Error();
+  });
+  t.bind<>("Fails", [] { return newError("quit Skid first; it would overwrite these settings"); });
+  t.bind<>("Value", []() -> Result<std::vector<std::string>> { return std::vector<std::string>{"a"}; });
+
+  EXPECT_EQ(t.call("Pair", Json::array({"x", 3})).value(), Json());
+  EXPECT_EQ(seen, "x3");
+  EXPECT_EQ(t.call("Value", Json::array()).value(), Json::array({"a"}));
+  EXPECT_EQ(t.call("Value", nullptr).value(), Json::array({"a"}));
+
+  struct Case {
+    std::string method;
+    Json args;
+    std::string error;
+  } cases[] = {
+      {"Nope", Json::array(), R"(unknown operation "Nope")"},
+      {"Pair", Json::array({"x"}), "Pair takes 2 argument(s), got 1"},
+      {"Pair", Json::array({"x", "3"}), R"(json: cannot decode a text into "argument 2 of Pair" (want a whole number))"},
+      {"Pair", Json::object(), "Pair: arguments must be a list"},
+      {"Fails", Json::array(), "quit Skid first; it would overwrite these settings"},
+  };
+  for (const auto& c : cases) {
+    auto r = t.call(c.method, c.args);
+    ASSERT_FALSE(r) << c.method;
+    EXPECT_EQ(r.error().text(), c.error);
+  }
+}
+
+}  // namespace
+}  // namespace skid

@@ -1,0 +1,20 @@
+#include "app.h"
+
+namespace skid {
+
+shell::Options windowOptions(App& app, const Bindings& table, std::vector<shell::Asset> page) {
+  shell::Options o;
+  o.title = "Skid LAN CE Launcher";
+  o.width = 960;
+  o.height = 600;
+  o.minWidth = 880;
+  o.minHeight = 600;
+  o.background = {7, 10, 18, 255};
+  o.assets = std::move(page);
+  o.onStartup = [&app](Window window) { app.startup(std::move(window)); };
+  o.call = [&table](const std::string& method, const Json& args) { return table.call(method, args); };
+  o.enums = {{"Platform", {{"Windows", PlatformWindows.value}, {"MacOS", PlatformMacOS.value}}}};
+  return o;
+}
+
+}  // namespace skid

@@ -1,0 +1,69 @@
+#pragma once
+// The table of operations the page can call: name → handler. Each area of
+// the application adds its operations; the shell calls them by name with
+// the page's arguments as a JSON array.
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json.h"
+
+namespace skid {
+
+class Bindings {
+ public:
+  using Handler = std::function<Result<Json>(const Json& args)>;
+
+  // fn takes the operation's arguments as C++ values (decoded from the
+  // page's JSON) and returns nothing, an Error, a value, or a Result.
+  template <class... A, class F>
+  void bind(const std::string& name, F fn) {
+    add(name, sizeof...(A), [name, fn = std::move(fn)](const Json& args) -> Result<Json> {
+      std::tuple<std::decay_t<A>...> values;
+      Error err;
+      size_t index = 0;
+      std::apply(
+          [&](auto&... v) {
+            ((err ? void() : void(err = decodeValue(args[index], v, argName(name, index))), ++index), ...);
+          },
+          values);
+      if (err) return std::unexpected(err);
+      return toResult(std::apply(fn, std::move(values)));
+    });
+  }
+
+  // Runs one operation. Unknown names and a wrong number of arguments are errors.
+  Result<Json> call(const std::string& name, const Json& args) const;
+  std::vector<std::string> names() const;
+
+ private:
+  struct Entry {
+    size_t arity;
+    Handler handler;
+  };
+  void add(const std::string& name, size_t arity, Handler handler);
+  static std::string argName(const std::string& name, size_t index);
+
+  template <class R>
+  static Result<Json> toResult(R&& r) {
+    using T = std::decay_t<R>;
+    if constexpr (std::is_same_v<T, Error>) {
+      if (r) return std::unexpected(r);
+      return Json();
+    } else if constexpr (requires { typename T::error_type; }) {
+      if (!r) return std::unexpected(r.error());
+      if constexpr (std::is_void_v<typename T::value_type>) return Json();
+      else return Json(*r);
+    } else {
+      return Json(std::forward<R>(r));
+    }
+  }
+  std::map<std::string, Entry> entries_;
+};
+
+}  // namespace skid

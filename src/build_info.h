@@ -1,0 +1,15 @@
+#pragma once
+// What the build fixed: the launcher's version and the development switches.
+#include <string>
+
+namespace skid {
+
+// "0.9.0" in a release build, empty in a development build.
+const std::string& version();
+// True when version() is empty.
+bool devBuild();
+// The environment variable's value in a development build when it is
+// non-empty; otherwise the built-in value. Release builds never read it.
+std::string devEnv(const char* name, const std::string& builtIn);
+
+}  // namespace skid

@@ -1,0 +1,45 @@
+// The process entry: migrate old data folders, make the App, set the window
+// options, read launch links and take the single-instance lock, then run the
+// window shell until the window closes.
+#include <chrono>
+#include <ctime>
+#include <iostream>
+
+#include "app.h"
+#include "local/datadir.h"
+#include "shell/page_assets.h"
+#include "shell/run.h"
+
+namespace {
+
+void logFailure(const std::string& text) {
+  std::time_t now = std::time(nullptr);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", std::localtime(&now));
+  std::cerr << stamp << " " << text << std::endl;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace skid;
+  local::MigrateOldNames();
+  auto app = NewApp();
+  Bindings table;
+  app->bind(table);
+
+  std::vector<std::string> args;
+  auto backend = shell::Backend::Gtk;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string_view(argv[i]) == "--browser") backend = shell::Backend::Browser;
+    else args.emplace_back(argv[i]);
+  }
+
+  shell::Options options = windowOptions(*app, table, shell::pageAssets());
+  platformSetup(*app, options, args);
+  if (Error err = shell::run(options, backend)) {
+    logFailure(err.text());
+    return 1;
+  }
+  return 0;
+}
