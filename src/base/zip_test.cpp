@@ -1,0 +1,141 @@
+#include "base/zip.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "base/tempdir.h"
+
+namespace skid {
+namespace {
+
+namespace fs = std::filesystem;
+const fs::path fixtures = fs::path(SKID_SOURCE_DIR) / "testing" / "fixtures" / "zip";
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeFile(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
+
+Result<std::string> readEntry(const ZipArchive& zip, const std::string& name, size_t block = 4096) {
+  for (const auto& e : zip.entries()) {
+    if (e.name != name) continue;
+    auto r = zip.openEntry(e);
+    if (!r) return std::unexpected(r.error());
+    std::string out, buf(block, '\0');
+    for (;;) {
+      auto n = (*r)->read(buf.data(), buf.size());
+      if (!n) return std::unexpected(n.error());
+      if (*n == 0) return out;
+      out.append(buf.data(), *n);
+    }
+  }
+  return std::unexpected(newError("no entry " + name));
+}
+
+TEST(Zip, ReadsArchivesOfRealTools) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> names;
+    std::string entry;
+    size_t size;
+    std::string startsWith;
+  } cases[] = {
+      {"infozip.zip",
+       {"dinput8.dll", "patches/", "patches/readme.txt", "patches/sub/", "patches/sub/noise.bin"},
+       "patches/readme.txt", 18292, "line 1 of a patch file"},
+      {"infozip.zip", {}, "patches/sub/noise.bin", 3000, ""},
+      {"python-zip64.zip",
+       {"dinput8.dll", "patches\\backslash\\name.txt", "patches\\empty.txt"},
+       "patches\\backslash\\name.txt", 460, "backslash path content backslash"},
+      {"python-zip64.zip", {}, "patches\\empty.txt", 0, ""},
+  };
+  for (const auto& c : cases) {
+    auto zip = ZipArchive::open(fixtures / c.file);
+    ASSERT_TRUE(zip) << zip.error().text();
+    if (!c.names.empty()) {
+      std::vector<std::string> names;
+      for (const auto& e : zip->entries()) names.push_back(e.name);
+      EXPECT_EQ(names, c.names) << c.file;
+    }
+    for (size_t block : {1, 7, 65536}) {
+      auto content = readEntry(*zip, c.entry, block);
+      ASSERT_TRUE(content) << c.entry << ": " << content.error().text();
+      EXPECT_EQ(content->size(), c.size) << c.entry;
+      EXPECT_TRUE(content->starts_with(c.startsWith)) << c.entry;
+    }
+  }
+}
+
+// Damaged and lying archives, made by changing bytes of a good one.
+TEST(Zip, RefusesDamagedAndLyingArchives) {
+  auto tmp = TempDir::make("", "skid-zip-*");
+  ASSERT_TRUE(tmp);
+  const std::string good = readFile(fixtures / "infozip.zip");
+  auto central = [&](const std::string& name) {  // offset of the central header of an entry
+    for (size_t at = good.find("PK\x01\x02"); at != std::string::npos; at = good.find("PK\x01\x02", at + 1))
+      if (good.compare(at + 46, name.size(), name) == 0) return at;
+    return std::string::npos;
+  };
+  auto put32 = [](std::string& s, size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  auto get16 = [&](size_t at) { return size_t(std::uint8_t(good[at])) | size_t(std::uint8_t(good[at + 1])) << 8; };
+  auto middleOfData = [&](const std::string& name) {  // a byte in the middle of an entry's stored bytes
+    size_t c = central(name);
+    size_t local = get16(c + 42) | get16(c + 44) << 16;
+    size_t compressed = get16(c + 20) | get16(c + 22) << 16;
+    return local + 30 + get16(local + 26) + get16(local + 28) + compressed / 2;
+  };
+
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    std::string entry;
+    bool failsOpen;  // the archive as a whole, rather than the entry's read
+  } cases[] = {
+      {"flipped byte in stored data",
+       [&](std::string& s) { s[middleOfData("patches/sub/noise.bin")] ^= 0x40; },
+       "patches/sub/noise.bin", false},
+      {"flipped byte in deflated data", [&](std::string& s) { s[middleOfData("patches/readme.txt")] ^= 0x01; },
+       "patches/readme.txt", false},
+      {"recorded size smaller than what inflates", [&](std::string& s) { put32(s, central("patches/readme.txt") + 24, 18000); },
+       "patches/readme.txt", false},
+      {"recorded size larger than what inflates", [&](std::string& s) { put32(s, central("patches/readme.txt") + 24, 19000); },
+       "patches/readme.txt", false},
+      {"data running past the archive", [&](std::string& s) { put32(s, central("patches/readme.txt") + 20, 0x7fffffff); },
+       "patches/readme.txt", false},
+      {"header offset past the archive", [&](std::string& s) { put32(s, central("dinput8.dll") + 42, 0x7fffffff); },
+       "dinput8.dll", false},
+      {"truncated archive", [](std::string& s) { s.resize(s.size() / 2); }, "", true},
+      {"not a zip", [](std::string& s) { s = "<html>Not Found</html>"; }, "", true},
+      {"empty file", [](std::string& s) { s.clear(); }, "", true},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = good;
+    c.damage(bytes);
+    fs::path p = tmp->path() / "damaged.zip";
+    writeFile(p, bytes);
+    auto zip = ZipArchive::open(p);
+    if (c.failsOpen) {
+      EXPECT_FALSE(zip) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(zip) << c.what << ": " << zip.error().text();
+    EXPECT_FALSE(readEntry(*zip, c.entry)) << c.what;
+  }
+}
+
+TEST(Zip, MissingFileIsNotExist) {
+  auto zip = ZipArchive::open("/nonexistent/patch.zip");
+  ASSERT_FALSE(zip);
+  EXPECT_TRUE(isNotExist(zip.error())) << zip.error().text();
+}
+
+}  // namespace
+}  // namespace skid
