@@ -1,0 +1,56 @@
+// The portable half of the HTTP client; the transfers live in linux/ and win32/.
+#include <cctype>
+
+#include "base/http.h"
+
+namespace skid::http {
+
+namespace {
+bool equalFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+}  // namespace
+
+std::optional<std::string> headerValue(const Headers& headers, std::string_view name) {
+  for (const auto& [k, v] : headers)
+    if (equalFold(k, name)) return v;
+  return std::nullopt;
+}
+
+std::string TransportError::text() const {
+  // Go names the operation after the method: "Get", "Post".
+  std::string op;
+  for (size_t i = 0; i < method.size(); ++i)
+    op += static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(method[i]))
+                                   : std::tolower(static_cast<unsigned char>(method[i])));
+  return sprintf("%s %q: %s", op, url, reason ? reason.text() : std::string("unknown error"));
+}
+
+Error transportError(std::string method, std::string url, Error reason, bool duringBody) {
+  auto n = std::make_shared<TransportError>();
+  n->method = std::move(method);
+  n->url = std::move(url);
+  n->reason = std::move(reason);
+  n->duringBody = duringBody;
+  return Error(std::move(n));
+}
+
+bool isTransportError(const Error& err) { return as<TransportError>(err) != nullptr; }
+
+Result<std::string> Response::readAll(size_t limit) {
+  std::string out;
+  char buf[32 * 1024];
+  for (;;) {
+    auto n = read(buf, sizeof buf);
+    if (!n) return std::unexpected(n.error());
+    if (*n == 0) return out;
+    if (out.size() + *n > limit) return std::unexpected(errorf("answer from %q is larger than %d bytes", url, limit));
+    out.append(buf, *n);
+  }
+}
+
+}  // namespace skid::http

@@ -1,0 +1,252 @@
+#include <httplib.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "base/http.h"
+
+namespace skid::http {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr size_t kLarge = 16u << 20;
+char patternAt(size_t i) { return static_cast<char>('a' + i % 23); }
+
+// A real server on 127.0.0.1 and a port the system picks.
+class HttpClient : public ::testing::Test {
+ protected:
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> gate{false};  // releases the second half of /gated
+
+  void SetUp() override {
+    server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 201;
+      res.set_header("X-Skid", "yes");
+      res.set_content("hi there", "text/plain");
+    });
+    server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.method + "|" + req.get_header_value("Authorization") + "|" +
+                          req.get_header_value("Content-Type") + "|" + req.body,
+                      "text/plain");
+    });
+    server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("{\"message\":\"no such thing\"}", "application/json");
+    });
+    server.Get("/large", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(kLarge, "application/octet-stream",
+                               [](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 std::string chunk(std::min<size_t>(length, 64 * 1024), '\0');
+                                 for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = patternAt(offset + i);
+                                 return sink.write(chunk.data(), chunk.size());
+                               });
+    });
+    // Half the body, then the rest only once the test has read the first
+    // half: an answer must reach the caller before the server has sent it all.
+    server.Get("/gated", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+        if (offset == 0) return sink.write("first-half;", 11);
+        while (!gate && !stopping) std::this_thread::sleep_for(5ms);
+        sink.write("second-half", 11);
+        sink.done();
+        return true;
+      });
+    });
+    // Headers and a little body, then silence until the server stops.
+    server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+        if (offset == 0) return sink.write("begin", 5);
+        while (!stopping) std::this_thread::sleep_for(5ms);
+        return false;
+      });
+    });
+    server.Get("/slow-headers", [this](const httplib::Request&, httplib::Response& res) {
+      for (int i = 0; i < 400 && !stopping; ++i) std::this_thread::sleep_for(5ms);
+      res.set_content("late", "text/plain");
+    });
+    server.Get(R"(/r/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      int n = std::stoi(req.matches[1]);
+      if (n == 0) return res.set_content("arrived", "text/plain");
+      res.set_redirect("/r/" + std::to_string(n - 1), 302);
+    });
+    server.Post("/see-other", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/method", 303); });
+    server.Get("/method", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.method, "text/plain");
+    });
+    port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    thread = std::thread([this] { server.listen_after_bind(); });
+  }
+
+  void TearDown() override {
+    stopping = true;
+    server.stop();
+    thread.join();
+  }
+
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+  Result<Response> get(const std::string& path, Context ctx = Context(), std::chrono::milliseconds limit = 0ms) {
+    Request r;
+    r.url = url(path);
+    r.ctx = ctx;
+    r.timeout = limit;
+    return send(std::move(r));
+  }
+};
+
+TEST_F(HttpClient, StatusHeadersAndBody) {
+  auto res = get("/hello");
+  ASSERT_TRUE(res.has_value()) << res.error().text();
+  EXPECT_EQ(res->status, 201);
+  EXPECT_EQ(res->header("x-skid"), "yes");
+  EXPECT_EQ(res->header("Content-Type"), "text/plain");
+  EXPECT_EQ(res->header("X-Absent"), std::nullopt);
+  EXPECT_EQ(res->readAll(), "hi there");
+
+  auto missing = get("/missing");
+  ASSERT_TRUE(missing.has_value()) << "an HTTP error status is an answer, not a failure";
+  EXPECT_EQ(missing->status, 404);
+  EXPECT_EQ(missing->readAll(), "{\"message\":\"no such thing\"}");
+}
+
+TEST_F(HttpClient, SendsMethodHeadersAndBody) {
+  Request r;
+  r.method = "POST";
+  r.url = url("/echo");
+  r.headers = {{"Authorization", "Bearer abc"}, {"Content-Type", "application/json"}};
+  r.body = "{\"game_account_id\":7}" + std::string(5000, ' ');  // long enough for curl's 100-continue
+  auto res = send(r);
+  ASSERT_TRUE(res.has_value()) << res.error().text();
+  EXPECT_EQ(res->readAll(), "POST|Bearer abc|application/json|" + r.body);
+}
+
+TEST_F(HttpClient, StreamsALargeBody) {
+  auto res = get("/large");
+  ASSERT_TRUE(res.has_value()) << res.error().text();
+  size_t total = 0;
+  bool intact = true;
+  char buf[32 * 1024];
+  for (;;) {
+    auto n = res->read(buf, sizeof buf);
+    ASSERT_TRUE(n.has_value()) << n.error().text();
+    if (*n == 0) break;
+    for (size_t i = 0; i < *n; ++i) intact = intact && buf[i] == patternAt(total + i);
+    total += *n;
+  }
+  EXPECT_EQ(total, kLarge);
+  EXPECT_TRUE(intact);
+}
+
+TEST_F(HttpClient, BodyArrivesBeforeTheServerHasSentItAll) {
+  auto res = get("/gated", Context(), 20000ms);
+  ASSERT_TRUE(res.has_value()) << res.error().text();
+  std::string got;
+  char buf[64];
+  while (got.size() < 11) {
+    auto n = res->read(buf, sizeof buf);
+    ASSERT_TRUE(n.has_value() && *n > 0);
+    got.append(buf, *n);
+  }
+  gate = true;
+  auto rest = res->readAll();
+  ASSERT_TRUE(rest.has_value()) << rest.error().text();
+  EXPECT_EQ(got + *rest, "first-half;second-half");
+}
+
+TEST_F(HttpClient, OverallTimeLimit) {
+  // Before the headers, and in the middle of the body.
+  auto t0 = Clock::now();
+  auto early = get("/slow-headers", Context(), 300ms);
+  ASSERT_FALSE(early.has_value());
+  EXPECT_TRUE(isDeadline(early.error())) << early.error().text();
+  EXPECT_TRUE(isTransportError(early.error()));
+  EXPECT_LT(Clock::now() - t0, 1500ms);
+
+  t0 = Clock::now();
+  auto res = get("/stall", Context(), 300ms);
+  ASSERT_TRUE(res.has_value()) << res.error().text();
+  auto body = res->readAll();
+  ASSERT_FALSE(body.has_value());
+  EXPECT_TRUE(isDeadline(body.error())) << body.error().text();
+  EXPECT_LT(Clock::now() - t0, 1500ms);
+}
+
+TEST_F(HttpClient, CancelMidBodyReturnsPromptly) {
+  auto [ctx, cancel] = WithCancel(Context());
+  auto res = get("/stall", ctx);
+  ASSERT_TRUE(res.has_value()) << res.error().text();
+  char buf[16];
+  auto n = res->read(buf, sizeof buf);
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(std::string(buf, *n), "begin");
+
+  std::thread canceller([cancel = cancel] {
+    std::this_thread::sleep_for(100ms);
+    cancel();
+  });
+  auto t0 = Clock::now();
+  auto rest = res->readAll();
+  auto waited = Clock::now() - t0;
+  canceller.join();
+  ASSERT_FALSE(rest.has_value());
+  EXPECT_TRUE(isCanceled(rest.error())) << rest.error().text();
+  EXPECT_LT(waited, 1000ms);
+
+  // A Context that has already ended sends nothing.
+  auto again = get("/hello", ctx);
+  ASSERT_FALSE(again.has_value());
+  EXPECT_TRUE(isCanceled(again.error()));
+}
+
+TEST_F(HttpClient, RefusedConnectionNamesTheAddress) {
+  // A port that was just free: nothing listens there.
+  int freePort = 0;
+  {
+    httplib::Server probe;
+    freePort = probe.bind_to_any_port("127.0.0.1");
+    std::thread t([&] { probe.listen_after_bind(); });
+    while (!probe.is_running()) std::this_thread::sleep_for(1ms);
+    probe.stop();
+    t.join();
+  }
+  const std::string addr = "http://127.0.0.1:" + std::to_string(freePort) + "/api/launcher/session";
+  Request r;
+  r.url = addr;
+  auto res = send(r);
+  ASSERT_FALSE(res.has_value());
+  EXPECT_TRUE(isTransportError(res.error()));
+  EXPECT_FALSE(isCanceled(res.error()) || isDeadline(res.error()));
+  EXPECT_EQ(res.error().text().rfind("Get \"" + addr + "\": ", 0), 0u) << res.error().text();
+}
+
+TEST_F(HttpClient, FollowsRedirects) {
+  auto res = get("/r/10");
+  ASSERT_TRUE(res.has_value()) << res.error().text();
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->url, url("/r/0"));
+  EXPECT_EQ(res->readAll(), "arrived");
+
+  auto tooMany = get("/r/11");
+  ASSERT_FALSE(tooMany.has_value());
+  EXPECT_TRUE(isTransportError(tooMany.error()));
+
+  Request post;
+  post.method = "POST";
+  post.url = url("/see-other");
+  post.body = "x";
+  auto seeOther = send(post);
+  ASSERT_TRUE(seeOther.has_value()) << seeOther.error().text();
+  EXPECT_EQ(seeOther->readAll(), "GET");
+}
+
+}  // namespace
+}  // namespace skid::http

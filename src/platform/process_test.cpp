@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "base/tempdir.h"
+#include "platform/platform.h"
+#include "platform/testsupport.h"
+
+namespace skid::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::childProgram;
+
+TempDir tempDir() {
+  auto d = TempDir::make("", "skid-platform-test-*");
+  EXPECT_TRUE(d.has_value());
+  return std::move(*d);
+}
+
+std::string readAll(PipedChild& child) {
+  std::string out;
+  char buf[256];
+  for (;;) {
+    auto n = child.read(buf, sizeof buf);
+    EXPECT_TRUE(n.has_value()) << n.error().text();
+    if (!n || *n == 0) return out;
+    out.append(buf, *n);
+  }
+}
+
+// Arguments that a naive command line would split, merge or unescape; the
+// Windows quoting rules for backslashes before quotes are the usual trap.
+TEST(StartDetached, ArgumentsAndWorkingFolderArriveIntact) {
+  const std::vector<std::string> args = {
+      "plain",
+      "with space",
+      "",
+      "say \"hi\"",
+      "trailing backslash\\",
+      "C:\\Program Files\\Skid\\",
+      "\\\\server\\share",
+      "back\\\\\"slash-quote",
+      "\"",
+      "\\",
+      "  ",
+      "a\tb",
+      "%PATH% ^& | < >",
+  };
+  auto dir = tempDir();
+  auto work = dir.path() / "work dir";
+  std::filesystem::create_directory(work);
+  auto record = dir.path() / "record.bin";
+  std::vector<std::string> all = {"record", record.string()};
+  all.insert(all.end(), args.begin(), args.end());
+  ASSERT_FALSE(startDetached(childProgram(), all, work));
+
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(20ms);
+  ASSERT_TRUE(std::filesystem::exists(record)) << "the child never wrote its record";
+
+  std::ifstream f(record, std::ios::binary);
+  std::vector<std::string> got;
+  for (std::string s; std::getline(f, s, '\0');) got.push_back(s);
+  ASSERT_FALSE(got.empty());
+  auto cwd = fileIdentity(got.front());
+  ASSERT_TRUE(cwd.has_value()) << got.front();
+  EXPECT_EQ(*cwd, *fileIdentity(work)) << got.front();
+  got.erase(got.begin());
+  EXPECT_EQ(got, args);
+}
+
+TEST(StartDetached, MissingProgramIsAnError) {
+  auto dir = tempDir();
+  auto err = startDetached(dir.path() / "no-such-program.exe", {}, dir.path());
+  ASSERT_TRUE(err);
+  EXPECT_NE(err.text().find("no-such-program"), std::string::npos) << err.text();
+}
+
+TEST(PipedChild, ReadsOutputAndExitStatus) {
+  struct Case {
+    std::string text;
+    int code;
+  };
+  for (const auto& c : std::vector<Case>{{"progress 0.5 half\nerror oops\n", 0}, {"", 3}, {std::string(100000, 'x'), 1}}) {
+    auto child = PipedChild::start(childProgram(), {"print", c.text, std::to_string(c.code)}, Context());
+    ASSERT_TRUE(child.has_value()) << child.error().text();
+    EXPECT_EQ(readAll(**child), c.text);
+    auto status = (*child)->wait();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, c.code);
+  }
+}
+
+TEST(PipedChild, CancelKillsTheChildPromptly) {
+  auto [ctx, cancel] = WithCancel(Context());
+  auto child = PipedChild::start(childProgram(), {"hang", "started\n"}, ctx);
+  ASSERT_TRUE(child.has_value()) << child.error().text();
+  char buf[64];
+  auto n = (*child)->read(buf, sizeof buf);
+  ASSERT_TRUE(n.has_value());
+  EXPECT_EQ(std::string(buf, *n), "started\n");
+
+  auto t0 = std::chrono::steady_clock::now();
+  std::thread canceller([cancel = cancel] {
+    std::this_thread::sleep_for(100ms);
+    cancel();
+  });
+  readAll(**child);  // ends when the killed child's end of the pipe closes
+  auto status = (*child)->wait();
+  canceller.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 10s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(*status, 0);
+}
+
+TEST(PipedChild, StartFailures) {
+  auto dir = tempDir();
+  auto missing = PipedChild::start(dir.path() / "missing.exe", {}, Context());
+  EXPECT_FALSE(missing.has_value());
+
+  auto [ctx, cancel] = WithCancel(Context());
+  cancel();
+  auto ended = PipedChild::start(childProgram(), {"print", "x", "0"}, ctx);
+  ASSERT_FALSE(ended.has_value());
+  EXPECT_TRUE(isCanceled(ended.error()));
+}
+
+// The running check by executable name, in another letter case, for a copy
+// of the child under a name of its own.
+TEST(ProcessRunning, FindsAChildByNameWhileItRuns) {
+  auto dir = tempDir();
+#ifdef _WIN32
+  const std::string name = "SkidTestProc.exe", asked = "SKIDtestPROC.EXE";
+#else
+  const std::string name = "SkidTestProc", asked = "SKIDtestPROC";
+#endif
+  auto copy = dir.path() / name;
+  std::filesystem::copy_file(childProgram(), copy);
+  EXPECT_FALSE(processRunning(asked));
+
+  auto [ctx, cancel] = WithCancel(Context());
+  auto child = PipedChild::start(copy, {"hang", "up\n"}, ctx);
+  ASSERT_TRUE(child.has_value()) << child.error().text();
+  char buf[8];
+  ASSERT_TRUE((*child)->read(buf, sizeof buf).has_value());  // it runs
+  EXPECT_TRUE(processRunning(asked));
+  EXPECT_FALSE(processRunning("SkidTestPro"));  // the whole name, not a prefix
+
+  cancel();
+  ASSERT_TRUE((*child)->wait().has_value());
+  EXPECT_FALSE(processRunning(asked));
+}
+
+}  // namespace
+}  // namespace skid::platform

@@ -1,0 +1,37 @@
+// The child program of the process tests.
+//   record FILE ARGS...   writes its working folder and ARGS to FILE, NUL-separated
+//   print TEXT CODE       writes TEXT to standard output, exits with CODE
+//   hang TEXT             writes TEXT, then sleeps for a minute
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  std::string mode = argv[1];
+  if (mode == "record" && argc >= 3) {
+    std::string out = argv[2];
+    {
+      std::ofstream f(out + ".part", std::ios::binary);
+      f << std::filesystem::current_path().string() << '\0';
+      for (int i = 3; i < argc; ++i) f << argv[i] << '\0';
+    }
+    std::filesystem::rename(out + ".part", out);
+    return 0;
+  }
+  if (mode == "print" && argc >= 4) {
+    std::fputs(argv[2], stdout);
+    return std::atoi(argv[3]);
+  }
+  if (mode == "hang" && argc >= 3) {
+    std::fputs(argv[2], stdout);
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::seconds(60));
+    return 0;
+  }
+  return 2;
+}
