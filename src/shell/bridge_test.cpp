@@ -1,0 +1,69 @@
+#include "shell/bridge.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace skid::shell {
+namespace {
+
+Result<Json> handler(const std::string& method, const Json& args) {
+  if (method == "Echo") return args;
+  if (method == "Nothing") return nullptr;
+  if (method == "Fail") return std::unexpected(errorf("couldn't start Skid: %w", newError("no Skid.exe in \"C:\\Games\"")));
+  if (method == "Throw") throw std::runtime_error("boom");
+  return std::unexpected(errorf("unknown method %q", method));
+}
+
+TEST(AnswerCall, Table) {
+  struct Case {
+    const char* name;
+    std::string request;
+    Json want;
+  };
+  const Case cases[] = {
+      {"good call", R"({"id":1,"method":"Echo","args":[1,"two",{"x":null}]})",
+       Json::parse(R"({"id":1,"result":[1,"two",{"x":null}]})")},
+      {"no result", R"({"id":2,"method":"Nothing","args":[]})", Json::parse(R"({"id":2,"result":null})")},
+      {"missing args mean none", R"({"id":3,"method":"Echo"})", Json::parse(R"({"id":3,"result":[]})")},
+      {"error text passes unchanged", R"({"id":4,"method":"Fail","args":[]})",
+       Json{{"id", 4}, {"error", "couldn't start Skid: no Skid.exe in \"C:\\Games\""}}},
+      {"unknown method", R"({"id":5,"method":"Nope","args":[]})",
+       Json{{"id", 5}, {"error", "unknown method \"Nope\""}}},
+      {"handler throws", R"({"id":6,"method":"Throw","args":[]})",
+       Json{{"id", 6}, {"error", "bridge: Throw failed: boom"}}},
+      {"args not a list", R"({"id":7,"method":"Echo","args":{"a":1}})",
+       Json{{"id", 7}, {"error", "bridge: Echo: the arguments must be a list"}}},
+      {"method missing", R"({"id":8,"args":[]})", Json{{"id", 8}, {"error", "bridge: call without a method name"}}},
+      {"method not text", R"({"id":9,"method":42})", Json{{"id", 9}, {"error", "bridge: call without a method name"}}},
+      {"not an object", R"([1,2])", Json{{"id", nullptr}, {"error", "bridge: malformed call: want an object"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(answerCall(handler, c.request), c.want);
+  }
+}
+
+TEST(AnswerCall, MalformedJSONIsAnAnswerWithoutId) {
+  for (std::string bad : {"", "{", "{\"id\":1,", "nul", "{\"id\":1} trailing"}) {
+    SCOPED_TRACE(bad);
+    Json answer = answerCall(handler, bad);
+    EXPECT_TRUE(answer["id"].is_null());
+    ASSERT_TRUE(answer["error"].is_string());
+    EXPECT_EQ(answer["error"].get<std::string>().rfind("bridge: malformed call: ", 0), 0u)
+        << answer["error"];
+  }
+}
+
+TEST(EventMessage, DataIsAlwaysAList) {
+  EXPECT_EQ(eventMessage("progress", Json::array({0.5, "label"})),
+            R"({"event":"progress","data":[0.5,"label"]})");
+  EXPECT_EQ(eventMessage("launch-link", nullptr), R"({"event":"launch-link","data":[]})");
+  EXPECT_EQ(eventMessage("x", 3), R"({"event":"x","data":[3]})");
+  // The text is also evaluated as script in the window: no raw line separators or tags.
+  EXPECT_EQ(eventMessage("x", Json::array({"</script>\u2028"})),
+            R"({"event":"x","data":["\u003c/script\u003e\u2028"]})");
+}
+
+}  // namespace
+}  // namespace skid::shell

@@ -1,0 +1,248 @@
+#include "shell/browser/browser_shell.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <list>
+#include <map>
+#include <mutex>
+#include <random>
+#include <thread>
+
+#include "shell/bridge.h"
+#include "shell/system_browser.h"
+
+namespace skid::shell::browser {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string newToken() {
+  // random_device draws from the system's cryptographic source (getrandom or
+  // the CPU's generator here, rand_s on Windows).
+  std::random_device rd;
+  static const char hex[] = "0123456789abcdef";
+  std::string token;
+  for (int i = 0; i < 8; ++i) {
+    std::uint32_t v = rd();
+    for (int b = 0; b < 8; ++b, v >>= 4) token += hex[v & 0xF];
+  }
+  return token;
+}
+
+bool sameSecret(std::string_view given, std::string_view want) {
+  // Every byte is looked at whatever the mismatch, so timing tells nothing
+  // about how much of the token was right.
+  if (given.size() != want.size()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < want.size(); ++i) diff |= static_cast<unsigned char>(given[i] ^ want[i]);
+  return diff == 0;
+}
+
+// Runs every connection on a thread of its own: a call may wait minutes (a
+// sign-in) and event streams stay open, which would starve a small pool.
+class ThreadPerConnection : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mu_);
+      ++running_;
+    }
+    std::thread([this, fn = std::move(fn)] {
+      fn();
+      std::lock_guard lock(mu_);
+      if (--running_ == 0) idle_.notify_all();
+    }).detach();
+  }
+  // The server deletes the queue after this, so wait for every connection.
+  void shutdown() override {
+    std::unique_lock lock(mu_);
+    idle_.wait(lock, [this] { return running_ == 0; });
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable idle_;
+  int running_ = 0;
+};
+
+// The event streams that are open now; each has its own queue of messages.
+class Listeners {
+ public:
+  struct Stream {
+    std::deque<std::string> pending;
+  };
+
+  std::shared_ptr<Stream> add() {
+    auto s = std::make_shared<Stream>();
+    std::lock_guard lock(mu_);
+    streams_.push_back(s);
+    return s;
+  }
+  void remove(const std::shared_ptr<Stream>& s) {
+    std::lock_guard lock(mu_);
+    streams_.remove(s);
+  }
+  void broadcast(const std::string& message) {
+    std::lock_guard lock(mu_);
+    for (auto& s : streams_) s->pending.push_back(message);
+    changed_.notify_all();
+  }
+  void stop() {
+    std::lock_guard lock(mu_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+  // The next messages for s; empty after a quiet while (the caller then
+  // sends a comment to find out whether the browser is still there) or once
+  // stopped, which `stopped` tells.
+  std::deque<std::string> next(const std::shared_ptr<Stream>& s, bool& stopped) {
+    std::unique_lock lock(mu_);
+    changed_.wait_for(lock, 15s, [&] { return stopped_ || !s->pending.empty(); });
+    stopped = stopped_;
+    return std::exchange(s->pending, {});
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable changed_;
+  std::list<std::shared_ptr<Stream>> streams_;
+  bool stopped_ = false;
+};
+
+struct Shared {
+  httplib::Server server;
+  Listeners listeners;
+  std::atomic<bool> quitting = false;
+  std::atomic<bool> finished = false;
+
+  void quit() {
+    if (quitting.exchange(true)) return;
+    listeners.stop();
+    // stop() does nothing before the server is listening, and the start-up
+    // hook may quit that early.
+    while (!server.is_running() && !finished) std::this_thread::sleep_for(10ms);
+    server.stop();
+  }
+};
+
+class BrowserWindow : public Window {
+ public:
+  explicit BrowserWindow(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+
+  void emit(const std::string& name, const Json& data) override {
+    shared_->listeners.broadcast(eventMessage(name, data));
+  }
+  // A browser tab is not ours to raise or restore.
+  void unminimise() override {}
+  void show() override {}
+  void openURL(const std::string& url) override { (void)openInSystemBrowser(url); }
+  Result<std::string> chooseFolder(const std::string&) override {
+    return std::unexpected(newError("dialogs aren't available in the browser shell"));
+  }
+  Result<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override {
+    return std::unexpected(newError("dialogs aren't available in the browser shell"));
+  }
+  void setClipboard(const std::string&) override {}
+  void quit() override { shared_->quit(); }
+
+ private:
+  std::shared_ptr<Shared> shared_;
+};
+
+void forbid(httplib::Response& res) {
+  res.status = 403;
+  res.set_content("forbidden\n", "text/plain; charset=utf-8");
+}
+
+}  // namespace
+
+Error run(const Options& options, std::ostream& out) {
+  auto shared = std::make_shared<Shared>();
+  httplib::Server& svr = shared->server;
+  svr.new_task_queue = [] { return new ThreadPerConnection; };
+  // Idle keep-alive connections hold a thread; let them go soon after quit.
+  svr.set_keep_alive_timeout(1);
+
+  int port = svr.bind_to_any_port("127.0.0.1");
+  if (port <= 0) return newError("couldn't listen on 127.0.0.1");
+  const std::string host = "127.0.0.1:" + std::to_string(port);
+  const std::string token = newToken();
+
+  // A page on another site can make the browser send requests here through a
+  // name that resolves to 127.0.0.1 (DNS rebinding); the Host header gives it away.
+  svr.set_pre_routing_handler([host](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("Host") != host) {
+      forbid(res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  CallHandler call = options.call;
+  svr.Post("/bridge/call", [token, call](const httplib::Request& req, httplib::Response& res) {
+    if (!sameSecret(req.get_header_value("X-Bridge-Token"), token)) return forbid(res);
+    res.set_content(encodeJSON(answerCall(call, req.body)), "application/json");
+  });
+
+  std::weak_ptr<Shared> weak = shared;
+  svr.Get("/bridge/events", [token, weak](const httplib::Request& req, httplib::Response& res) {
+    auto shared = weak.lock();
+    if (!shared || !sameSecret(req.get_param_value("token"), token)) return forbid(res);
+    auto stream = shared->listeners.add();
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [weak, stream](size_t, httplib::DataSink& sink) {
+          auto shared = weak.lock();
+          if (!shared) return false;
+          bool stopped = false;
+          auto messages = shared->listeners.next(stream, stopped);
+          if (stopped) {
+            sink.done();
+            return true;
+          }
+          if (messages.empty()) return sink.write(": idle\n\n", 8);
+          for (const auto& m : messages) {
+            std::string chunk = "data: " + m + "\n\n";
+            if (!sink.write(chunk.data(), chunk.size())) return false;
+          }
+          return true;
+        },
+        [weak, stream](bool) {
+          if (auto shared = weak.lock()) shared->listeners.remove(stream);
+        });
+  });
+
+  std::map<std::string, Asset, std::less<>> files;
+  for (const Asset& asset : options.assets) files["/" + std::string(asset.path)] = asset;
+  if (auto index = files.find("/index.html"); index != files.end()) files["/"] = index->second;
+  svr.Get(".*", [files = std::move(files)](const httplib::Request& req, httplib::Response& res) {
+    auto it = files.find(req.path);
+    if (it == files.end()) {
+      res.status = 404;
+      res.set_content("not found\n", "text/plain; charset=utf-8");
+      return;
+    }
+    const Asset& a = it->second;
+    res.set_content(a.data.data(), a.data.size(), std::string(a.mime).c_str());
+  });
+
+  out << "http://" << host << "/#token=" << token << std::endl;
+
+  if (options.onStartup) {
+    auto window = std::make_shared<BrowserWindow>(shared);
+    std::thread([hook = options.onStartup, window] { hook(window); }).detach();
+  }
+
+  bool served = svr.listen_after_bind();
+  shared->finished = true;
+  if (!served && !shared->quitting) return errorf("couldn't serve on %s", host);
+  return {};
+}
+
+}  // namespace skid::shell::browser

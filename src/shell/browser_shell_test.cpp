@@ -1,0 +1,246 @@
+#include "shell/browser/browser_shell.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <future>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace skid::shell {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A browser shell serving on a real loopback port for the life of the fixture.
+class BrowserShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Options opts;
+    opts.assets = {
+        {"index.html", "text/html; charset=utf-8", "<!doctype html><title>t</title>"},
+        {"assets/app-1a2b.js", "text/javascript", "console.log(1)"},
+        {"assets/font.woff2", "font/woff2", std::string_view("wO\0F2", 5)},
+    };
+    opts.call = [this](const std::string& method, const Json& args) -> Result<Json> {
+      if (method == "Echo") return args;
+      if (method == "Wait") {
+        release_.wait();
+        return "released";
+      }
+      if (method == "Release") {
+        releaser_.set_value();
+        return nullptr;
+      }
+      return std::unexpected(errorf("unknown method %q", method));
+    };
+    std::promise<std::shared_ptr<Window>> started;
+    auto window = started.get_future();
+    opts.onStartup = [&started](std::shared_ptr<Window> w) { started.set_value(std::move(w)); };
+    runner_ = std::thread([this, opts] { result_ = browser::run(opts, out_); });
+    ASSERT_EQ(window.wait_for(10s), std::future_status::ready);
+    window_ = window.get();
+
+    std::smatch m;
+    line_ = out_.str();
+    ASSERT_TRUE(std::regex_match(line_, m, std::regex(R"(http://127\.0\.0\.1:(\d+)/#token=([0-9a-f]{32,})\n)")))
+        << line_;
+    port_ = std::stoi(m[1]);
+    token_ = m[2];
+  }
+
+  void TearDown() override {
+    try {
+      releaser_.set_value();  // frees calls still waiting when a check failed
+    } catch (const std::future_error&) {
+    }
+    if (window_) window_->quit();
+    if (runner_.joinable()) runner_.join();
+    EXPECT_FALSE(result_) << result_.text();
+  }
+
+  httplib::Client client() {
+    httplib::Client c("127.0.0.1", port_);
+    c.set_read_timeout(10, 0);
+    return c;
+  }
+  std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
+
+  httplib::Result call(const std::string& body, const std::string& token) {
+    return client().Post("/bridge/call", {{"X-Bridge-Token", token}}, body, "application/json");
+  }
+
+  std::ostringstream out_;
+  std::thread runner_;
+  Error result_;
+  std::shared_ptr<Window> window_;
+  std::string line_, token_;
+  int port_ = 0;
+  std::promise<void> releaser_;
+  std::shared_future<void> release_ = releaser_.get_future().share();
+};
+
+TEST_F(BrowserShell, ServesThePageWithoutToken) {
+  struct Case {
+    std::string path;
+    int status;
+    std::string type, body;
+  };
+  const Case cases[] = {
+      {"/", 200, "text/html; charset=utf-8", "<!doctype html><title>t</title>"},
+      {"/index.html", 200, "text/html; charset=utf-8", "<!doctype html><title>t</title>"},
+      {"/assets/app-1a2b.js", 200, "text/javascript", "console.log(1)"},
+      {"/assets/font.woff2", 200, "font/woff2", std::string("wO\0F2", 5)},
+      {"/assets/app-1a2bXjs", 404, "", ""},
+      {"/nothing", 404, "", ""},
+  };
+  auto c = client();
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.path);
+    auto res = c.Get(k.path);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, k.status);
+    if (k.status != 200) continue;
+    EXPECT_EQ(res->get_header_value("Content-Type"), k.type);
+    EXPECT_EQ(res->body, k.body);
+  }
+}
+
+TEST_F(BrowserShell, TokensDifferBetweenRuns) {
+  std::ostringstream other;
+  Options opts;
+  std::promise<std::shared_ptr<Window>> started;
+  opts.onStartup = [&started](std::shared_ptr<Window> w) { started.set_value(std::move(w)); };
+  std::thread t([&] { (void)browser::run(opts, other); });
+  auto w = started.get_future().get();
+  w->quit();
+  t.join();
+  std::string second = other.str();
+  EXPECT_NE(second.substr(second.find("#token=")), line_.substr(line_.find("#token=")));
+}
+
+TEST_F(BrowserShell, RefusesBridgeRequestsWithoutTheToken) {
+  const std::string call = R"({"id":1,"method":"Echo","args":[]})";
+  auto c = client();
+  struct Case {
+    const char* name;
+    httplib::Result res;
+  };
+  Case cases[] = {
+      {"call without token", c.Post("/bridge/call", call, "application/json")},
+      {"call with empty token", this->call(call, "")},
+      {"call with wrong token", this->call(call, std::string(token_.size(), '0'))},
+      {"call with token prefix", this->call(call, token_.substr(0, token_.size() - 1))},
+      {"call with token and more", this->call(call, token_ + "0")},
+      {"call with token in query only", c.Post(("/bridge/call?token=" + token_).c_str(), call, "application/json")},
+      {"events without token", c.Get("/bridge/events")},
+      {"events with wrong token", c.Get("/bridge/events?token=" + std::string(token_.size(), 'f'))},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    ASSERT_TRUE(k.res);
+    EXPECT_EQ(k.res->status, 403);
+    EXPECT_EQ(k.res->body.find("result"), std::string::npos);
+  }
+}
+
+TEST_F(BrowserShell, RefusesForeignHost) {
+  const std::string port = std::to_string(port_);
+  auto c = client();
+  for (const std::string& foreign : std::vector<std::string>{"localhost:" + port, "evil.example:" + port, "127.0.0.1",
+                              "127.0.0.1:" + port + "0", "127.0.0.1:" + port + ".evil.example", ""}) {
+    SCOPED_TRACE(foreign);
+    auto page = c.Get("/", {{"Host", foreign}});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 403);
+    // Even with the right token: a rebound name must not reach the bridge.
+    auto res = c.Post("/bridge/call", {{"Host", foreign}, {"X-Bridge-Token", token_}},
+                      R"({"id":1,"method":"Echo","args":[]})", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 403);
+  }
+  auto own = c.Get("/", {{"Host", host()}});
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->status, 200);
+}
+
+TEST_F(BrowserShell, CallRoundTrip) {
+  auto res = call(R"({"id":7,"method":"Echo","args":[1,"x"]})", token_);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(Json::parse(res->body), Json::parse(R"({"id":7,"result":[1,"x"]})"));
+
+  res = call(R"({"id":8,"method":"Nope","args":[]})", token_);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(Json::parse(res->body), (Json{{"id", 8}, {"error", "unknown method \"Nope\""}}));
+
+  res = call("{not json", token_);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_TRUE(Json::parse(res->body)["error"].is_string());
+}
+
+// Calls that wait (a sign-in waits minutes) and open event streams must not
+// hold up other calls, however many there are.
+TEST_F(BrowserShell, LongCallsDoNotStarveOthers) {
+  std::vector<std::future<std::string>> waiting;
+  for (int i = 0; i < 12; ++i)
+    waiting.push_back(std::async(std::launch::async, [this, i] {
+      auto res = call(R"({"id":)" + std::to_string(i) + R"(,"method":"Wait","args":[]})", token_);
+      return res ? res->body : std::string("no answer");
+    }));
+  std::atomic<bool> stop = false;
+  std::vector<std::future<void>> streams;
+  for (int i = 0; i < 4; ++i)
+    streams.push_back(std::async(std::launch::async, [this, &stop] {
+      client().Get("/bridge/events?token=" + token_, [&](const char*, size_t) { return !stop.load(); });
+    }));
+  std::this_thread::sleep_for(300ms);
+
+  auto res = call(R"({"id":99,"method":"Release","args":[]})", token_);
+  EXPECT_TRUE(res);
+  if (res) EXPECT_EQ(Json::parse(res->body), Json::parse(R"({"id":99,"result":null})"));
+  else releaser_.set_value();
+  for (int i = 0; i < 12; ++i) {
+    ASSERT_EQ(waiting[i].wait_for(10s), std::future_status::ready);
+    EXPECT_EQ(Json::parse(waiting[i].get()), (Json{{"id", i}, {"result", "released"}}));
+  }
+  stop = true;
+  // A stream notices the stop when its next message arrives.
+  for (auto& s : streams)
+    while (s.wait_for(20ms) != std::future_status::ready) window_->emit("wake", nullptr);
+}
+
+TEST_F(BrowserShell, EventsReachEveryListener) {
+  auto listen = [this] {
+    return std::async(std::launch::async, [this] {
+      std::string got;
+      client().Get("/bridge/events?token=" + token_, [&](const char* data, size_t n) {
+        got.append(data, n);
+        return got.find("\n\n", got.find("data: ")) == std::string::npos;
+      });
+      return got;
+    });
+  };
+  auto first = listen(), second = listen();
+  // Keep sending until both streams are open and have taken one.
+  while (first.wait_for(50ms) != std::future_status::ready || second.wait_for(0s) != std::future_status::ready)
+    window_->emit("progress", Json::array({0.5, "label"}));
+  for (auto* f : {&first, &second}) {
+    std::string got = f->get();
+    auto at = got.find("data: ");
+    ASSERT_NE(at, std::string::npos) << got;
+    EXPECT_EQ(got.substr(at), "data: {\"event\":\"progress\",\"data\":[0.5,\"label\"]}\n\n");
+  }
+}
+
+TEST_F(BrowserShell, DialogsFailWithAnError) {
+  auto folder = window_->chooseFolder("Pick");
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.error().text(), "dialogs aren't available in the browser shell");
+  EXPECT_FALSE(window_->chooseFile("Pick", "Disc images", "*.iso"));
+}
+
+}  // namespace
+}  // namespace skid::shell

@@ -1,0 +1,338 @@
+#include "shell/gtk/gtk_shell.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <future>
+#include <map>
+#include <thread>
+
+#include "shell/bridge.h"
+#include "shell/system_browser.h"
+
+namespace skid::shell::gtk {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Not "skid": that scheme is the launcher's own launch links.
+constexpr const char* kScheme = "skid-app";
+constexpr const char* kOrigin = "skid-app://app/";
+
+// What the UI thread keeps for one run. Everything but `alive` is touched on
+// the UI thread only.
+struct Shared {
+  std::atomic<bool> alive = true;  // false once the window is gone
+  std::thread::id uiThread;
+  GtkWidget* window = nullptr;
+  WebKitWebView* view = nullptr;
+  CallHandler call;
+  std::map<std::string, Asset, std::less<>> files;
+  // Messages for the page wait until its glue script says it is there.
+  bool pageReady = false;
+  std::vector<std::string> queued;
+};
+using SharedPtr = std::shared_ptr<Shared>;
+
+// Runs fn on the UI thread (at once when already there). Work for a window
+// that has gone is dropped.
+void dispatch(const SharedPtr& s, std::function<void(Shared&)> fn) {
+  struct Job {
+    SharedPtr s;
+    std::function<void(Shared&)> fn;
+  };
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        auto* job = static_cast<Job*>(p);
+        if (job->s->alive) job->fn(*job->s);
+        return G_SOURCE_REMOVE;
+      },
+      new Job{s, std::move(fn)}, [](gpointer p) { delete static_cast<Job*>(p); });
+}
+
+void runScript(Shared& s, const std::string& message) {
+  // The message is JSON with U+2028/9 and "<" escaped, so it is also a valid
+  // script expression.
+  std::string script = "window.__skidBridge.receive(" + message + ");";
+  webkit_web_view_evaluate_javascript(s.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+// Delivers one answer or event to the page; UI thread.
+void deliver(Shared& s, std::string message) {
+  if (!s.pageReady) {
+    s.queued.push_back(std::move(message));
+    return;
+  }
+  runScript(s, message);
+}
+
+bool isOurs(const char* uri) { return uri && g_str_has_prefix(uri, kOrigin); }
+
+// The page's side of the bridge, in place before any of the page's own
+// scripts run so that early calls and events are not lost.
+std::string glueScript(const Json& enums) {
+  return R"JS((() => {
+  const queue = [];
+  let listener = null;
+  Object.defineProperty(window, "__skidBridge", {
+    value: Object.freeze({
+      enums: )JS" + encodeJSON(enums) + R"JS(,
+      listen(fn) { listener = fn; for (const m of queue.splice(0)) fn(m); },
+      receive(msg) { if (listener) listener(msg); else queue.push(msg); },
+    }),
+  });
+  window.webkit.messageHandlers.skid.postMessage("ready");
+})();)JS";
+}
+
+void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  SharedPtr s = *static_cast<SharedPtr*>(data);
+  if (!s->alive) return;
+  // Only our own page may call; navigation elsewhere is refused anyway.
+  if (!isOurs(webkit_web_view_get_uri(s->view))) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  gchar* raw = jsc_value_to_string(value);
+  std::string text = raw ? raw : "";
+  g_free(raw);
+
+  if (text == "ready") {
+    s->pageReady = true;
+    for (auto& m : std::exchange(s->queued, {})) runScript(*s, m);
+    return;
+  }
+  std::thread([s, text = std::move(text)] {
+    std::string answer = encodeJSON(answerCall(s->call, text));
+    dispatch(s, [answer = std::move(answer)](Shared& s) mutable { deliver(s, std::move(answer)); });
+  }).detach();
+}
+
+void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A new document has no glue yet: hold messages until it reports in.
+  if (event == WEBKIT_LOAD_STARTED) static_cast<SharedPtr*>(data)->get()->pageReady = false;
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && isOurs(uri)) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  // The bridge must never be reachable from another site's page: nothing
+  // but the built-in page is shown. A link the player clicks opens in the
+  // system browser instead.
+  if (uri && webkit_navigation_action_is_user_gesture(action) &&
+      (g_str_has_prefix(uri, "https://") || g_str_has_prefix(uri, "http://")))
+    (void)openInSystemBrowser(uri);
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
+  const Shared& s = **static_cast<SharedPtr*>(data);
+  std::string path = webkit_uri_scheme_request_get_path(request);
+  if (path.empty() || path == "/") path = "/index.html";
+  auto it = s.files.find(path);
+  if (it == s.files.end()) {
+    GError* err = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page file %s", path.c_str());
+    webkit_uri_scheme_request_finish_error(request, err);
+    g_error_free(err);
+    return;
+  }
+  const Asset& a = it->second;
+  GInputStream* stream = g_memory_input_stream_new_from_data(a.data.data(), static_cast<gssize>(a.data.size()), nullptr);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(a.data.size()));
+  std::string mime(a.mime.substr(0, a.mime.find(';')));
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+// GTK's patterns are case-sensitive, the ones we are given (like Windows')
+// are not: "*.iso" becomes "*.[iI][sS][oO]". Several may be joined with ";".
+void addPatterns(GtkFileFilter* filter, const std::string& patterns) {
+  size_t start = 0;
+  while (start <= patterns.size()) {
+    size_t end = patterns.find(';', start);
+    if (end == std::string::npos) end = patterns.size();
+    std::string glob;
+    for (char c : patterns.substr(start, end - start)) {
+      unsigned char u = static_cast<unsigned char>(c);
+      if (std::isalpha(u)) glob += std::string("[") + char(std::tolower(u)) + char(std::toupper(u)) + "]";
+      else if (c != ' ') glob += c;
+    }
+    if (!glob.empty()) gtk_file_filter_add_pattern(filter, glob.c_str());
+    start = end + 1;
+  }
+}
+
+using Chosen = std::promise<Result<std::string>>;
+
+void onDialogResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* chosen = static_cast<Chosen*>(data);
+  std::string path;
+  if (response == GTK_RESPONSE_ACCEPT) {
+    if (gchar* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
+      path = f;
+      g_free(f);
+    }
+  }
+  chosen->set_value(path);
+  delete chosen;
+  g_object_unref(dialog);
+}
+
+class DesktopWindow : public Window {
+ public:
+  explicit DesktopWindow(SharedPtr s) : s_(std::move(s)) {}
+
+  void emit(const std::string& name, const Json& data) override {
+    dispatch(s_, [m = eventMessage(name, data)](Shared& s) mutable { deliver(s, std::move(m)); });
+  }
+  void unminimise() override {
+    dispatch(s_, [](Shared& s) { gtk_window_deiconify(GTK_WINDOW(s.window)); });
+  }
+  void show() override {
+    dispatch(s_, [](Shared& s) { gtk_window_present(GTK_WINDOW(s.window)); });
+  }
+  void openURL(const std::string& url) override { (void)openInSystemBrowser(url); }
+  Result<std::string> chooseFolder(const std::string& title) override {
+    return choose(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title, "", "");
+  }
+  Result<std::string> chooseFile(const std::string& title, const std::string& filterName,
+                                 const std::string& pattern) override {
+    return choose(GTK_FILE_CHOOSER_ACTION_OPEN, title, filterName, pattern);
+  }
+  void setClipboard(const std::string& text) override {
+    dispatch(s_, [text](Shared&) {
+      gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
+                             static_cast<gint>(text.size()));
+    });
+  }
+  void quit() override {
+    // Destroying the window ends the main loop (see "destroy" in run).
+    dispatch(s_, [](Shared& s) { gtk_widget_destroy(s.window); });
+  }
+
+ private:
+  // Opens the dialog on the UI thread and waits here for the player's answer.
+  Result<std::string> choose(GtkFileChooserAction action, const std::string& title, const std::string& filterName,
+                             const std::string& pattern) {
+    if (std::this_thread::get_id() == s_->uiThread)
+      return std::unexpected(newError("a dialog can't wait on the window's own thread"));
+    auto* chosen = new Chosen;
+    auto answer = chosen->get_future();
+    dispatch(s_, [=](Shared& s) {
+      bool folder = action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+      GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+          title.c_str(), GTK_WINDOW(s.window), action, folder ? "_Select" : "_Open", "_Cancel");
+      gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+      GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+      gtk_file_chooser_set_local_only(chooser, TRUE);
+      if (folder) gtk_file_chooser_set_create_folders(chooser, TRUE);
+      if (!pattern.empty()) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, filterName.c_str());
+        addPatterns(filter, pattern);
+        gtk_file_chooser_add_filter(chooser, filter);
+      }
+      g_signal_connect(dialog, "response", G_CALLBACK(onDialogResponse), chosen);
+      gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    });
+    // A window closed while the dialog is open never answers.
+    while (answer.wait_for(100ms) != std::future_status::ready)
+      if (!s_->alive) return std::unexpected(newError("the window was closed"));
+    return answer.get();
+  }
+
+  SharedPtr s_;
+};
+
+template <class F>
+void connect(gpointer instance, const char* signal, F handler, const SharedPtr& s) {
+  g_signal_connect_data(instance, signal, G_CALLBACK(handler), new SharedPtr(s),
+                        [](gpointer p, GClosure*) { delete static_cast<SharedPtr*>(p); }, GConnectFlags(0));
+}
+
+}  // namespace
+
+Error run(const Options& options) {
+  if (!gtk_init_check(nullptr, nullptr)) return newError("couldn't open the window: no display");
+
+  auto s = std::make_shared<Shared>();
+  s->uiThread = std::this_thread::get_id();
+  s->call = options.call;
+  for (const Asset& a : options.assets) s->files["/" + std::string(a.path)] = a;
+
+  // A context of our own per window: the scheme can be registered only once
+  // on a context.
+  WebKitWebContext* context = webkit_web_context_new();
+  webkit_web_context_register_uri_scheme(
+      context, kScheme, onSchemeRequest, new SharedPtr(s), [](gpointer p) { delete static_cast<SharedPtr*>(p); });
+  // Secure and CORS-enabled, so that module scripts with "crossorigin" load.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  std::string glue = glueScript(options.enums);
+  WebKitUserScript* script = webkit_user_script_new(glue.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  connect(content, "script-message-received::skid", onScriptMessage, s);
+  webkit_user_content_manager_register_script_message_handler(content, "skid");
+
+  s->view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+  g_object_unref(content);
+  g_object_unref(context);
+  GdkRGBA bg{options.background.r / 255.0, options.background.g / 255.0, options.background.b / 255.0,
+             options.background.a / 255.0};
+  webkit_web_view_set_background_color(s->view, &bg);
+  connect(s->view, "decide-policy", onDecidePolicy, s);
+  connect(s->view, "load-changed", onLoadChanged, s);
+
+  s->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* win = GTK_WINDOW(s->window);
+  gtk_window_set_title(win, options.title.c_str());
+  gtk_window_set_default_size(win, options.width > 0 ? options.width : -1, options.height > 0 ? options.height : -1);
+  gtk_window_set_resizable(win, TRUE);
+  if (options.minWidth > 0 || options.minHeight > 0) {
+    GdkGeometry geometry{};
+    geometry.min_width = options.minWidth;
+    geometry.min_height = options.minHeight;
+    gtk_window_set_geometry_hints(win, nullptr, &geometry, GDK_HINT_MIN_SIZE);
+  }
+  gtk_container_add(GTK_CONTAINER(s->window), GTK_WIDGET(s->view));
+  g_signal_connect(s->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer p) {
+                     auto* shared = static_cast<Shared*>(p);
+                     shared->alive = false;
+                     gtk_main_quit();
+                   }),
+                   s.get());
+
+  webkit_web_view_load_uri(s->view, kOrigin);
+  gtk_widget_show_all(s->window);
+
+  if (options.onStartup)
+    std::thread([hook = options.onStartup, w = std::make_shared<DesktopWindow>(s)] { hook(w); }).detach();
+
+  gtk_main();
+  s->alive = false;
+  return {};
+}
+
+}  // namespace skid::shell::gtk

@@ -1,0 +1,12 @@
+#pragma once
+// The built page (frontend/), compiled into the executable by
+// cmake/embed_page.cmake: index.html, one script, one style sheet, fonts.
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace skid::shell {
+
+const std::vector<Asset>& pageAssets();
+
+}  // namespace skid::shell

@@ -1,0 +1,22 @@
+#include "shell/system_browser.h"
+
+#include <glib.h>
+
+namespace skid::shell {
+
+Error openInSystemBrowser(const std::string& url) {
+  // Without G_SPAWN_DO_NOT_REAP_CHILD GLib double-forks, so the browser is
+  // not our child and leaves no zombie behind; no main loop is needed.
+  gchar* argv[] = {const_cast<gchar*>("xdg-open"), const_cast<gchar*>(url.c_str()), nullptr};
+  GError* err = nullptr;
+  if (!g_spawn_async(nullptr, argv, nullptr,
+                     GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL | G_SPAWN_STDERR_TO_DEV_NULL),
+                     nullptr, nullptr, nullptr, &err)) {
+    Error e = errorf("couldn't start xdg-open: %s", err ? err->message : "unknown failure");
+    g_clear_error(&err);
+    return e;
+  }
+  return {};
+}
+
+}  // namespace skid::shell
