@@ -1,0 +1,22 @@
+#include "local/files.h"
+
+#include <filesystem>
+
+#include "base/json.h"
+#include "local/fsio.h"
+
+namespace skid::local {
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  auto st = std::filesystem::status(fsio::toPath(path), ec);
+  return !ec && st.type() != std::filesystem::file_type::not_found;
+}
+
+bool containsFold(const std::vector<std::string>& list, const std::string& text) {
+  for (const auto& item : list)
+    if (equalFold(item, text)) return true;
+  return false;
+}
+
+}  // namespace skid::local

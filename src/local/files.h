@@ -1,0 +1,15 @@
+#pragma once
+// Small helpers for folders and names shared across the game-file code.
+#include <string>
+#include <vector>
+
+namespace skid::local {
+
+// True when the file system can report on the path (it exists and its
+// attributes can be read).
+bool exists(const std::string& path);
+
+// True when list holds text, letter case ignored.
+bool containsFold(const std::vector<std::string>& list, const std::string& text);
+
+}  // namespace skid::local
