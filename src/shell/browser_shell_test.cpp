@@ -235,6 +235,21 @@ TEST_F(BrowserShell, EventsReachEveryListener) {
   }
 }
 
+// The page's stream connects some time after it loads; what was sent before
+// waits for it instead of being lost.
+TEST_F(BrowserShell, EventsBeforeTheFirstListenerWait) {
+  window_->emit("launch-link", nullptr);
+  window_->emit("progress", Json::array({1, "done"}));
+  std::string got;
+  client().Get("/bridge/events?token=" + token_, [&](const char* data, size_t n) {
+    got.append(data, n);
+    return got.find("done") == std::string::npos;
+  });
+  EXPECT_EQ(got,
+            "data: {\"event\":\"launch-link\",\"data\":[]}\n\n"
+            "data: {\"event\":\"progress\",\"data\":[1,\"done\"]}\n\n");
+}
+
 TEST_F(BrowserShell, DialogsFailWithAnError) {
   auto folder = window_->chooseFolder("Pick");
   ASSERT_FALSE(folder);

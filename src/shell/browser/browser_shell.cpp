@@ -79,6 +79,7 @@ class Listeners {
   std::shared_ptr<Stream> add() {
     auto s = std::make_shared<Stream>();
     std::lock_guard lock(mu_);
+    if (streams_.empty()) s->pending = std::exchange(backlog_, {});
     streams_.push_back(s);
     return s;
   }
@@ -88,6 +89,12 @@ class Listeners {
   }
   void broadcast(const std::string& message) {
     std::lock_guard lock(mu_);
+    // Events sent while the page is (re)loading wait for its stream, as in
+    // the window; a page that never comes keeps only the latest ones.
+    if (streams_.empty()) {
+      backlog_.push_back(message);
+      if (backlog_.size() > kBacklog) backlog_.pop_front();
+    }
     for (auto& s : streams_) s->pending.push_back(message);
     changed_.notify_all();
   }
@@ -109,7 +116,9 @@ class Listeners {
  private:
   std::mutex mu_;
   std::condition_variable changed_;
+  static constexpr size_t kBacklog = 64;
   std::list<std::shared_ptr<Stream>> streams_;
+  std::deque<std::string> backlog_;
   bool stopped_ = false;
 };
 
