@@ -40,12 +40,18 @@ using SharedPtr = std::shared_ptr<Shared>;
 // Runs fn on the UI thread (at once when already there). Work for a window
 // that has gone is dropped.
 void dispatch(const SharedPtr& s, std::function<void(Shared&)> fn) {
+  if (std::this_thread::get_id() == s->uiThread) {
+    if (s->alive) fn(*s);
+    return;
+  }
   struct Job {
     SharedPtr s;
     std::function<void(Shared&)> fn;
   };
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
+  // Not g_main_context_invoke: before the main loop runs, that would run fn
+  // right here, on the wrong thread.
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
       [](gpointer p) -> gboolean {
         auto* job = static_cast<Job*>(p);
         if (job->s->alive) job->fn(*job->s);
