@@ -21,6 +21,11 @@ struct FileID {
 // Follows links. An error when the path can't be examined.
 Result<FileID> fileIdentity(const std::filesystem::path& path);
 
+// An environment variable's value as UTF-8 (Windows keeps the environment
+// in UTF-16; its narrow form would lose letters outside the code page);
+// empty when unset.
+std::string getEnv(const char* name);
+
 // The per-user configuration folder (%AppData% on Windows, $XDG_CONFIG_HOME
 // or ~/.config elsewhere); empty when there is none.
 std::string userConfigDir();

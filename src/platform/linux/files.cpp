@@ -13,6 +13,11 @@ Result<FileID> fileIdentity(const std::filesystem::path& path) {
   return FileID{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
+std::string getEnv(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
 std::string userConfigDir() {
   if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return x;
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config";

@@ -1,0 +1,66 @@
+#pragma once
+// Test support for src/local: environment variables set for one test and put
+// back afterwards, and a fixture whose APPDATA is a fresh temporary folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/tempdir.h"
+#include "local/fsio.h"
+
+namespace skid::local::localtest {
+
+inline void setEnv(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  _putenv_s(name.c_str(), value ? value->c_str() : "");  // "" removes it
+#else
+  if (value) ::setenv(name.c_str(), value->c_str(), 1);
+  else ::unsetenv(name.c_str());
+#endif
+}
+
+// Sets variables for its lifetime and restores their earlier values.
+class ScopedEnv {
+ public:
+  ScopedEnv() = default;
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  ~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) setEnv(it->first, it->second);
+  }
+  void set(const std::string& name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    setEnv(name, value);
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// APPDATA points at an empty temporary folder, removed after the test.
+class AppDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto dir = TempDir::make("", "skid-local-test-*");
+    ASSERT_TRUE(dir) << dir.error().text();
+    tmp_.emplace(std::move(*dir));
+    root = fsio::fromPath(tmp_->path());
+    env.set("APPDATA", root);
+  }
+
+  // root joined with a relative path, as UTF-8 text.
+  std::string at(const std::string& rel) const { return fsio::join(root, rel); }
+
+  std::string root;
+  ScopedEnv env;
+
+ private:
+  std::optional<TempDir> tmp_;
+};
+
+}  // namespace skid::local::localtest
