@@ -1,0 +1,186 @@
+#include "local/launch.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "local/datadir.h"
+#include "local/steam_test_world.h"
+#include "local/testenv.h"
+
+namespace skid::local {
+namespace {
+
+using namespace localtest;
+using namespace steamtest;
+using namespace std::chrono_literals;
+
+TEST(GameCommand, Table) {
+  const std::string game = fsio::join("games", "Skid"), steam = fsio::join("apps", "Steam");
+  const std::string appID = build::steamAppID;
+  struct Case {
+    const char* name;
+    std::string steamRoot;
+    std::vector<std::string> args;
+    Command want;
+  } cases[] = {
+      {"through Steam", steam, {"--launch-code", "c0de"},
+       {fsio::join(steam, "steam.exe"), {"-applaunch", appID, "--launch-code", "c0de"}, ""}},
+      {"through Steam without options", steam, {}, {fsio::join(steam, "steam.exe"), {"-applaunch", appID}, ""}},
+      {"directly", "", {"--nickname", "Ann Lee"}, {fsio::join(game, "Skid.exe"), {"--nickname", "Ann Lee"}, game}},
+      {"directly without options", "", {}, {fsio::join(game, "Skid.exe"), {}, game}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(gameCommand(game, c.steamRoot, c.args), c.want) << c.name;
+}
+
+// What the recorder standing in for Skid.exe or steam.exe saw.
+struct Record {
+  std::string program;  // the file name it was started as
+  std::vector<std::string> args;
+  std::string dir;
+};
+
+bool eventually(const std::function<bool()>& done, std::chrono::seconds limit = 20s) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+class LaunchTest : public AppDataTest {
+ protected:
+  void SetUp() override {
+    AppDataTest::SetUp();
+    recordFile = fsio::toPath(at("record.json"));
+    env.set("SKID_RECORDER_OUT", text(recordFile));
+  }
+
+  // The recorder copied to path, as a program.
+  static void installRecorder(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    fs::copy_file(fs::path(SKID_TEST_RECORDER), path, fs::copy_options::overwrite_existing);
+  }
+
+  std::optional<Record> waitForRecord() {
+    if (!eventually([&] { return fs::exists(recordFile); })) return std::nullopt;
+    std::ifstream in(recordFile, std::ios::binary);
+    auto j = nlohmann::json::parse(in);
+    fs::remove(recordFile);
+    return Record{j.at("program").get<std::string>(), j.at("args").get<std::vector<std::string>>(),
+                  j.at("dir").get<std::string>()};
+  }
+
+  void setGameDir(const std::string& dir) {
+    writeText(fsio::toPath(at("Skid LAN CE/settings.ini")), "GameDir=" + dir + "\n");
+  }
+
+  fs::path recordFile;
+  RegistryGuard reg;
+};
+
+TEST_F(LaunchTest, NotInstalled) {
+  const std::string noExe = at("NoExe");
+  fs::create_directories(fsio::toPath(noExe));
+  for (const std::optional<std::string>& setting : {std::optional<std::string>(), std::optional(noExe)}) {
+    if (setting) setGameDir(*setting);
+    Error err = StartGame({"--nickname", "Ann"});
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err.text(), "Skid isn't installed; choose its folder first");
+  }
+}
+
+// Options with spaces, quotes and backslashes, which Windows quoting must
+// carry through whole.
+const std::vector<std::string> trickyArgs = {"--nickname", "Ann \"Ace\" O'Neil", "a b\\", "\\\"x\\\\\"", "", "--launch-code", "c0de"};
+
+TEST_F(LaunchTest, Routes) {
+  // Two Steam roots, each owning a game folder in a library of its own; the
+  // second has lost its steam.exe. Every program is put in place once: a
+  // running program file can't be replaced on Windows.
+  auto addSteam = [&](const std::string& name, bool withSteamExe) {
+    const fs::path steam = fsio::toPath(at(name));
+    const fs::path library = fsio::toPath(at(name + " Library"));
+    writeLibraryFolders(steam, {text(steam), text(library)});
+    writeManifest(library, "Skid");
+    if (withSteamExe) installRecorder(steam / "steam.exe");
+    const fs::path game = library / "steamapps" / "common" / "Skid";
+    installRecorder(game / "Skid.exe");
+    return game;
+  };
+  const fs::path steamGame = addSteam("Steam", true);
+  const fs::path orphanGame = addSteam("Old Steam", false);
+  reg.setUserSteam(at("Steam"));
+  reg.setSteamPath(platform::RegistryRoot::LocalMachine, R"(SOFTWARE\Valve\Steam)", "InstallPath", at("Old Steam"));
+
+  const fs::path plainGame = fsio::toPath(at("Plain Copy"));
+  installRecorder(plainGame / "Skid.exe");
+
+  const std::string appID = build::steamAppID;
+  const std::string here = fsio::fromPath(fs::current_path());
+  std::vector<std::string> steamTricky = {"-applaunch", appID};
+  steamTricky.insert(steamTricky.end(), trickyArgs.begin(), trickyArgs.end());
+  struct Case {
+    const char* name;
+    fs::path gameDir;
+    std::vector<std::string> args;
+    Record want;
+  } cases[] = {
+      {"Steam copy through steam.exe", steamGame, {"--launch-code", "c0de"},
+       {"steam.exe", {"-applaunch", appID, "--launch-code", "c0de"}, here}},
+      {"Steam copy whose Steam lost steam.exe", orphanGame, {"--launch-code", "c0de"},
+       {"Skid.exe", {"--launch-code", "c0de"}, text(orphanGame)}},
+      {"plain copy", plainGame, {"--nickname", "Ann"}, {"Skid.exe", {"--nickname", "Ann"}, text(plainGame)}},
+      {"offline without a nickname", plainGame, {}, {"Skid.exe", {}, text(plainGame)}},
+      {"awkward options, directly", plainGame, trickyArgs, {"Skid.exe", trickyArgs, text(plainGame)}},
+      {"awkward options, through Steam", steamGame, trickyArgs, {"steam.exe", steamTricky, here}},
+  };
+  for (const auto& c : cases) {
+    setGameDir(text(c.gameDir));
+    Error err = StartGame(c.args);
+    ASSERT_FALSE(err) << c.name << ": " << err.text();
+    auto got = waitForRecord();
+    ASSERT_TRUE(got) << c.name << ": the program never started";
+    EXPECT_EQ(got->program, c.want.program) << c.name;
+    EXPECT_EQ(got->args, c.want.args) << c.name;
+    EXPECT_TRUE(sameDir(got->dir, c.want.dir)) << c.name << ": started in " << got->dir;
+  }
+}
+
+TEST_F(LaunchTest, NotAProgram) {
+  const fs::path game = makeGameDir(fsio::toPath(at("Broken")));  // Skid.exe holds two bytes
+  setGameDir(text(game));
+  Error err = StartGame({});
+  ASSERT_TRUE(err);
+  ASSERT_TRUE(err.unwrap());
+  EXPECT_EQ(err.text(), "couldn't start Skid: " + err.unwrap().text());
+}
+
+TEST_F(LaunchTest, GameRunningWhileSKIDEXERuns) {
+  const fs::path release = fsio::toPath(at("release"));
+  struct Release {
+    fs::path file;
+    ~Release() { writeText(file, ""); }  // the child never outlives the test
+  } releaseOnExit{release};
+
+  const fs::path exe = fsio::toPath(at("Elsewhere/SKID.EXE"));
+  installRecorder(exe);
+  env.set("SKID_RECORDER_HOLD", text(release));
+  // Other tests' short-lived Skid.exe may still be around for a moment.
+  EXPECT_TRUE(eventually([] { return !GameRunning(); }));
+
+  ASSERT_FALSE(platform::startDetached(exe, {}, {}));
+  ASSERT_TRUE(waitForRecord()) << "SKID.EXE never started";
+  EXPECT_TRUE(GameRunning());
+
+  writeText(release, "");
+  EXPECT_TRUE(eventually([] { return !GameRunning(); })) << "still running after it ended";
+}
+
+}  // namespace
+}  // namespace skid::local
