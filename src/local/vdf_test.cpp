@@ -34,14 +34,15 @@ std::string show(const vdf& node) {
   return s + "}";
 }
 
-struct TokenCase {
+// Input text and its expected compact form.
+struct TextCase {
   const char* name;
   std::string_view text;
   std::string_view want;
 };
 
 TEST(VDFTokens, Table) {
-  const TokenCase cases[] = {
+  const TextCase cases[] = {
       {"doubled backslashes of a Windows path", R"("C:\\Games\\Steam")", R"([C:\Games\Steam])"},
       {"backslash n is the letter n", R"("a\nb")", "[anb]"},
       {"escaped quote and backslash", R"("say \"hi\" \\o/")", R"([say "hi" \o/])"},
@@ -63,14 +64,8 @@ TEST(VDFTokens, Table) {
   for (const auto& c : cases) EXPECT_EQ(show(vdfTokens(c.text)), c.want) << c.name;
 }
 
-struct ParseCase {
-  const char* name;
-  std::string_view text;
-  std::string_view want;
-};
-
 TEST(ParseVDF, Table) {
-  const ParseCase cases[] = {
+  const TextCase cases[] = {
       {"nested blocks", R"("a" { "b" "1" "c" { "d" "2" } } "e" "3")", "{a={b=1,c={d=2}},e=3}"},
       {"keys are lower-cased", R"("AppState" { "InstallDir" "Skid" })", "{appstate={installdir=Skid}}"},
       {"keys are lower-cased beyond ASCII", R"("ÀÉÎ" "1" "ΣΑΣ" "2")", "{àéî=1,σασ=2}"},
