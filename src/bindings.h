@@ -33,7 +33,12 @@ class Bindings {
           },
           values);
       if (err) return std::unexpected(err);
-      return toResult(std::apply(fn, std::move(values)));
+      if constexpr (std::is_void_v<decltype(std::apply(fn, std::move(values)))>) {
+        std::apply(fn, std::move(values));
+        return Json();
+      } else {
+        return toResult(std::apply(fn, std::move(values)));
+      }
     });
   }
 
