@@ -28,7 +28,7 @@ bool reservedName(std::string_view element) {
   for (const char* name : fixed)
     if (equalFold(base, name)) return true;
   if (base.size() == 4 && (equalFold(base.substr(0, 3), "COM") || equalFold(base.substr(0, 3), "LPT")) &&
-      base[3] >= '1' && base[3] <= '9')
+      base[3] >= '0' && base[3] <= '9')
     return true;
   // COM and LPT also take the superscript digits ¹ ² ³.
   if (base.size() == 5 && (equalFold(base.substr(0, 3), "COM") || equalFold(base.substr(0, 3), "LPT"))) {

@@ -1,5 +1,7 @@
 #include "local/steam.h"
 
+#include "local/localpath.h"
+
 #include <algorithm>
 #include <array>
 #include <filesystem>
@@ -33,54 +35,6 @@ bool holdsGame(const std::string& dir) {
   return fs::exists(fsio::toPath(dir) / gameExe, ec);
 }
 
-namespace {
-
-bool equalsASCIIFold(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
-}
-
-// CON, NUL, COM1 and the like name devices in every folder on Windows, also
-// with an extension or trailing spaces ("nul.txt", "CON ").
-bool isDeviceName(std::string_view part) {
-  part = part.substr(0, part.find('.'));
-  while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
-  for (std::string_view dev : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
-    if (equalsASCIIFold(part, dev)) return true;
-  for (std::string_view dev : {"COM", "LPT"}) {
-    if (!equalsASCIIFold(part.substr(0, 3), dev)) continue;
-    std::string_view rest = part.substr(3);
-    if (rest.size() == 1 && rest[0] >= '0' && rest[0] <= '9') return true;
-    if (rest == "\u00B9" || rest == "\u00B2" || rest == "\u00B3") return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-bool isLocalName(const std::string& name) {
-  if (name.empty() || name.find(':') != std::string::npos) return false;
-  if (name.front() == '/' || name.front() == '\\') return false;
-  // Both separators count, whatever the platform: the name may come from a
-  // file written on the other one.
-  int depth = 0;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    std::string_view part(name.data() + start, end - start);
-    if (part == "..") {
-      if (--depth < 0) return false;
-    } else if (!part.empty() && part != ".") {
-      if (isDeviceName(part)) return false;
-      ++depth;
-    }
-    start = end + 1;
-  }
-  return true;
-}
 
 std::vector<std::string> steamRoots() {
   struct Place {
@@ -129,7 +83,7 @@ std::string SteamGame(const std::string& root) {
     const vdf* installDir = manifest ? manifest->get({"AppState", "installdir"}) : nullptr;
     // The manifest names a folder under common/; one that would lead
     // elsewhere (absolute, a drive, "..") is not Steam's copy.
-    if (!installDir || !isLocalName(installDir->value)) continue;
+    if (!installDir || !isLocal(installDir->value)) continue;
     std::string candidate = cleanDir(fsio::fromPath(apps / "common" / fsio::toPath(installDir->value)));
     if (holdsGame(candidate)) return candidate;
   }

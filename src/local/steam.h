@@ -35,8 +35,4 @@ std::string steamInstall(const std::string& gameDir);
 std::string cleanDir(const std::string& dir);
 // True when dir joined with gameExe exists.
 bool holdsGame(const std::string& dir);
-// A name that stays inside the folder it is joined to: relative, not empty,
-// no drive or ":", no ".." climbing out, no Windows device name.
-bool isLocalName(const std::string& name);
-
 }  // namespace skid::local

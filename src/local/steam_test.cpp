@@ -1,4 +1,5 @@
 #include "local/steam.h"
+#include "local/localpath.h"
 
 #include <gtest/gtest.h>
 
@@ -229,7 +230,7 @@ TEST(IsLocalName, Table) {
       {"Console", true},
       {"nullish", true},
   };
-  for (const auto& [name, want] : cases) EXPECT_EQ(isLocalName(name), want) << name;
+  for (const auto& [name, want] : cases) EXPECT_EQ(isLocal(name), want) << name;
 }
 
 }  // namespace

@@ -1,0 +1,64 @@
+#include "local/installs.h"
+
+#include <gtest/gtest.h>
+
+#include "local/steam_test_world.h"
+#include "local/testenv.h"
+#include "reference_game.h"
+
+namespace skid::local {
+namespace {
+
+using namespace localtest;
+using namespace steamtest;
+
+class InstallsTest : public AppDataTest {
+ protected:
+  // Steam's copy, a 1.2 reference game with the Windows Patch record.
+  std::string addSteam() {
+    fs::path steam = fsio::toPath(at("Steam"));
+    writeManifest(steam, "Skid");
+    reg.setUserSteam(text(steam));
+    fs::path game = steam / "steamapps" / "common" / "Skid";
+    EXPECT_FALSE(testing::writeReferenceGame(game));
+    writeText(game / "dinput8.dll", "d");
+    writeText(game / "skid-windows-patch.txt", "1.3.0\ndinput8.dll\n");
+    return text(game);
+  }
+  void setGameDir(const std::string& dir) { writeText(fsio::toPath(at("Skid LAN CE/settings.ini")), "GameDir=" + dir + "\n"); }
+  RegistryGuard reg;
+};
+
+TEST_F(InstallsTest, NothingFound) {
+  setGameDir(at("Nowhere"));
+  EXPECT_TRUE(FindInstalls().empty());
+  EXPECT_EQ(InstallAt(at("Nowhere")), (Install{at("Nowhere"), false, "", ""}));
+}
+
+TEST_F(InstallsTest, SteamCopyAndTheChosenFolder) {
+  const std::string steamGame = addSteam();
+  const Install steam{steamGame, true, "1.2", "1.3.0"};
+  const std::string mine = at("Games/Skid");
+  ASSERT_FALSE(testing::writeReferenceGame(fsio::toPath(mine), testing::ExeForm::V10));
+  const std::string noExe = at("Empty");
+  fs::create_directories(fsio::toPath(noExe));
+
+  struct Case {
+    const char* what;
+    std::string setting;
+    std::vector<Install> want;
+  } cases[] = {
+      {"no choice", "", {steam}},
+      {"choice without Skid.exe", noExe, {steam}},
+      {"choice that is Steam's folder, spelled otherwise", steamGame + "/.", {steam}},
+      {"choice discovery didn't find comes first", mine, {{mine, false, "1.0", ""}, steam}},
+  };
+  for (const auto& c : cases) {
+    setGameDir(c.setting);
+    EXPECT_EQ(FindInstalls(), c.want) << c.what;
+  }
+  EXPECT_EQ(Json(steam).dump(), R"({"dir":")" + steamGame + R"(","steam":true,"version":"1.2","patch":"1.3.0"})");
+}
+
+}  // namespace
+}  // namespace skid::local
