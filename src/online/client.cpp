@@ -1,0 +1,221 @@
+#include "online/client.h"
+
+#include <algorithm>
+#include <atomic>
+#include <sstream>
+
+#include "base/http.h"
+
+namespace skid::online {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::atomic<std::chrono::milliseconds> limit{15s};
+
+const std::string apiPath = "/api/launcher/";
+
+bool blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+// One JSON value from the start of an answer's body; what follows it is not
+// looked at.
+Result<Json> decodeFirst(const std::string& body) {
+  if (blank(body)) return std::unexpected(newError("unexpected end of JSON input"));
+  try {
+    std::istringstream in(body);
+    Json value;
+    in >> value;
+    return value;
+  } catch (const std::exception& e) {
+    return std::unexpected(errorf("json: %s", e.what()));
+  }
+}
+
+// The service's "message" of a failure answer; empty when the body isn't a
+// JSON object with a text there.
+std::string failureMessage(const std::string& body) {
+  auto json = parseJSON(body);
+  if (!json || !json->is_object()) return {};
+  std::string message;
+  if (field(*json, "message", message)) return {};
+  return message;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Records.
+
+Error decodeJSON(const Json& v, User& out) {
+  if (Error e = expectObject(v, "user")) return e;
+  if (v.is_null()) return {};
+  if (Error e = field(v, "id", out.ID)) return e;
+  if (Error e = field(v, "username", out.Username)) return e;
+  if (Error e = field(v, "name", out.Name)) return e;
+  return field(v, "avatar", out.Avatar);
+}
+
+Error decodeJSON(const Json& v, GameAccount& out) {
+  if (Error e = expectObject(v, "game account")) return e;
+  if (v.is_null()) return {};
+  if (Error e = field(v, "id", out.ID)) return e;
+  return field(v, "username", out.Username);
+}
+
+Error decodeJSON(const Json& v, Event& out) {
+  if (Error e = expectObject(v, "event")) return e;
+  if (v.is_null()) return {};
+  if (Error e = field(v, "id", out.ID)) return e;
+  if (Error e = field(v, "name", out.Name)) return e;
+  if (Error e = field(v, "starts_on", out.StartsOn)) return e;
+  return field(v, "ends_on", out.EndsOn);
+}
+
+Error decodeJSON(const Json& v, Options& out) {
+  if (Error e = expectObject(v, "launch options")) return e;
+  if (v.is_null()) return {};
+  if (Error e = field(v, "game_accounts", out.GameAccounts)) return e;
+  if (Error e = field(v, "events", out.Events)) return e;
+  return field(v, "default_event_id", out.DefaultEventID);
+}
+
+void to_json(Json& j, const User& u) {
+  j = Json::object();
+  j["id"] = u.ID;
+  j["username"] = u.Username;
+  j["name"] = u.Name;
+  j["avatar"] = u.Avatar;
+}
+
+void to_json(Json& j, const GameAccount& a) {
+  j = Json::object();
+  j["id"] = a.ID;
+  j["username"] = a.Username;
+}
+
+void to_json(Json& j, const Event& e) {
+  j = Json::object();
+  j["id"] = e.ID;
+  j["name"] = e.Name;
+  j["starts_on"] = e.StartsOn;
+  j["ends_on"] = e.EndsOn;
+}
+
+void to_json(Json& j, const Options& o) {
+  j = Json::object();
+  j["game_accounts"] = o.GameAccounts;
+  j["events"] = o.Events;
+  j["default_event_id"] = o.DefaultEventID ? Json(*o.DefaultEventID) : Json();
+}
+
+std::pair<std::int64_t, std::int64_t> Options::Pick(std::int64_t account, std::int64_t event) const {
+  std::int64_t pickedAccount = GameAccounts.empty() ? 0 : GameAccounts.front().ID;
+  if (std::any_of(GameAccounts.begin(), GameAccounts.end(), [&](const GameAccount& a) { return a.ID == account; }))
+    pickedAccount = account;
+  std::int64_t pickedEvent = DefaultEventID.value_or(0);
+  if (std::any_of(Events.begin(), Events.end(), [&](const Event& e) { return e.ID == event; })) pickedEvent = event;
+  return {pickedAccount, pickedEvent};
+}
+
+// ---------------------------------------------------------------------------
+// Errors.
+
+std::string APIError::text() const {
+  if (!Message.empty()) return Message;
+  return sprintf("Skid Online answered HTTP %d", Status);
+}
+
+const Error ErrSignedOut = newError("signed out of Skid Online");
+
+bool IsOffline(const Error& err) {
+  if (http::isTransportError(err)) return true;
+  const auto* api = as<APIError>(err);
+  return api && api->Status >= 500;
+}
+
+// ---------------------------------------------------------------------------
+// Exchanges.
+
+std::chrono::milliseconds requestLimit() { return limit.load(); }
+
+ScopedRequestLimit::ScopedRequestLimit(std::chrono::milliseconds l) : previous_(limit.exchange(l)) {}
+ScopedRequestLimit::~ScopedRequestLimit() { limit.store(previous_); }
+
+Error call(const Context& ctx, std::string_view method, const std::string& url, const std::string& token,
+           const std::optional<Json>& body, const Destination& dest) {
+  http::Request req;
+  req.method = std::string(method);
+  req.url = url;
+  req.ctx = ctx;
+  req.timeout = requestLimit();
+  if (body) req.body = encodeJSON(*body);
+  req.headers = {{"Accept", "application/json"}, {"Content-Type", "application/json"}};
+  if (!token.empty()) req.headers.emplace_back("Authorization", "Bearer " + token);
+
+  auto res = http::send(std::move(req));
+  if (!res) return res.error();
+  // The answer's body ends with `res` on every way out.
+  if (res->status == 401) return ErrSignedOut;
+
+  auto text = res->readAll();
+  if (res->status >= 200 && res->status <= 299) {
+    if (!text) return text.error();
+    auto json = decodeFirst(*text);
+    if (!json) return json.error();
+    return dest(*json);
+  }
+  auto node = std::make_shared<APIError>();
+  node->Status = res->status;
+  if (text) node->Message = failureMessage(*text);
+  return Error(std::move(node));
+}
+
+namespace {
+
+struct SessionAnswer {
+  User user;
+};
+Error decodeJSON(const Json& v, SessionAnswer& out) {
+  if (Error e = expectObject(v, "session")) return e;
+  if (v.is_null()) return {};
+  return field(v, "user", out.user);
+}
+
+struct CodeAnswer {
+  std::string code;
+};
+Error decodeJSON(const Json& v, CodeAnswer& out) {
+  if (Error e = expectObject(v, "launch code")) return e;
+  if (v.is_null()) return {};
+  return field(v, "code", out.code);
+}
+
+}  // namespace
+
+Result<User> Client::Session(const Context& ctx) const {
+  SessionAnswer answer;
+  if (Error e = call(ctx, "GET", Site + apiPath + "session", Token, std::nullopt, answer)) return std::unexpected(e);
+  return answer.user;
+}
+
+Result<Options> Client::LaunchOptions(const Context& ctx) const {
+  Options options;
+  if (Error e = call(ctx, "GET", Site + apiPath + "launch-options", Token, std::nullopt, options))
+    return std::unexpected(e);
+  return options;
+}
+
+Result<std::string> Client::LaunchCode(const Context& ctx, std::int64_t gameAccount, std::int64_t event) const {
+  // Keys in sorted order, as the service's other clients send them.
+  Json body = Json::object();
+  if (event != 0) body["event_id"] = event;
+  body["game_account_id"] = gameAccount;
+  CodeAnswer answer;
+  if (Error e = call(ctx, "POST", Site + apiPath + "launch-codes", Token, body, answer)) return std::unexpected(e);
+  return answer.code;
+}
+
+}  // namespace skid::online

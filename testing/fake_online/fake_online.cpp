@@ -1,0 +1,313 @@
+#include "fake_online.h"
+
+#include <random>
+
+#include <httplib.h>
+
+#include "base/hash.h"
+
+namespace skid::fake {
+
+using json = nlohmann::json;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Written apart from the launcher's own encoder on purpose: a shared
+// mistake would pass unnoticed.
+std::string base64URLNoPad(const std::string& bytes) {
+  static const std::string table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  unsigned bits = 0, value = 0;
+  for (unsigned char c : bytes) {
+    value = (value << 8) | c;
+    bits += 8;
+    while (bits >= 6) {
+      bits -= 6;
+      out += table[(value >> bits) & 63];
+    }
+  }
+  if (bits > 0) out += table[(value << (6 - bits)) & 63];
+  return out;
+}
+
+std::string escape(const std::string& s) {
+  std::string out;
+  char buf[4];
+  for (unsigned char c : s) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      std::snprintf(buf, sizeof buf, "%%%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::string freshSecret(const char* prefix, int serial) {
+  static std::mutex mu;
+  static std::mt19937_64 rng{std::random_device{}()};
+  std::lock_guard lock(mu);
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(rng()));
+  return std::string(prefix) + std::to_string(serial) + "-" + buf;
+}
+
+void answer(httplib::Response& res, int status, const json& body) {
+  res.status = status;
+  res.set_content(body.dump(), "application/json");
+}
+
+void refuse(httplib::Response& res, int status, const std::string& message) {
+  answer(res, status, json{{"message", message}});
+}
+
+}  // namespace
+
+std::string pkceChallenge(const std::string& verifier) {
+  auto d = Digest::sha256();
+  d.update(verifier);
+  std::string hex = d.hex(), raw;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) raw += static_cast<char>(std::stoul(hex.substr(i, 2), nullptr, 16));
+  return base64URLNoPad(raw);
+}
+
+FakeOnline::FakeOnline() : server_(std::make_unique<httplib::Server>()) {
+  user_ = {{"id", 1}, {"username", "ann"}, {"name", "Ann Lee"}, {"avatar", "https://cdn.invalid/ann.png"}};
+  options_ = {
+      {"game_accounts", {{{"id", 11}, {"username", "Ann"}}, {{"id", 12}, {"username", "AnnAlt"}}}},
+      {"events",
+       {{{"id", 7}, {"name", "Brighton Cup"}, {"starts_on", "2025-06-01"}, {"ends_on", "2025-06-30"}},
+        {{"id", 8}, {"name", "Night Sprint"}, {"starts_on", "2025-07-01"}, {"ends_on", "2025-07-02"}}}},
+      {"default_event_id", 7},
+  };
+}
+
+std::unique_ptr<FakeOnline> FakeOnline::start(int port) {
+  std::unique_ptr<FakeOnline> fake(new FakeOnline());
+  fake->routes();
+  if (port == 0) {
+    fake->port_ = fake->server_->bind_to_any_port("127.0.0.1");
+    if (fake->port_ <= 0) return nullptr;
+  } else {
+    if (!fake->server_->bind_to_port("127.0.0.1", port)) return nullptr;
+    fake->port_ = port;
+  }
+  httplib::Server* svr = fake->server_.get();
+  fake->thread_ = std::thread([svr] { svr->listen_after_bind(); });
+  while (!svr->is_running()) std::this_thread::sleep_for(1ms);
+  return fake;
+}
+
+FakeOnline::~FakeOnline() {
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  stopping_cv_.notify_all();
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string FakeOnline::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void FakeOnline::setFault(const std::string& path, Fault fault) {
+  std::lock_guard lock(mu_);
+  faults_[path] = std::move(fault);
+}
+
+void FakeOnline::clearFaults() {
+  std::lock_guard lock(mu_);
+  faults_.clear();
+}
+
+void FakeOnline::setIssuedToken(std::string token) {
+  std::lock_guard lock(mu_);
+  issuedToken_ = std::move(token);
+}
+
+void FakeOnline::acceptToken(const std::string& token) {
+  std::lock_guard lock(mu_);
+  tokens_.insert(token);
+}
+
+void FakeOnline::setUser(json user) {
+  std::lock_guard lock(mu_);
+  user_ = std::move(user);
+}
+
+void FakeOnline::setOptions(json options) {
+  std::lock_guard lock(mu_);
+  options_ = std::move(options);
+}
+
+std::vector<Seen> FakeOnline::requests() const {
+  std::lock_guard lock(mu_);
+  return seen_;
+}
+
+void FakeOnline::clearRequests() {
+  std::lock_guard lock(mu_);
+  seen_.clear();
+}
+
+size_t FakeOnline::count(const std::string& path) const {
+  std::lock_guard lock(mu_);
+  size_t n = 0;
+  for (const auto& s : seen_) n += s.path == path;
+  return n;
+}
+
+bool FakeOnline::authorised(const std::string& header) const {
+  const std::string prefix = "Bearer ";
+  if (header.compare(0, prefix.size(), prefix) != 0) return false;
+  std::lock_guard lock(mu_);
+  return tokens_.count(header.substr(prefix.size())) > 0;
+}
+
+void FakeOnline::pause(std::chrono::milliseconds delay) {
+  std::unique_lock lock(mu_);
+  stopping_cv_.wait_for(lock, delay, [&] { return stopping_; });
+}
+
+void FakeOnline::note(const httplib::Request& req) {
+  std::string query;
+  if (auto q = req.target.find('?'); q != std::string::npos) query = req.target.substr(q + 1);
+  std::lock_guard lock(mu_);
+  seen_.push_back({req.method, req.path, query, req.get_header_value("Authorization"),
+                   req.get_header_value("Content-Type"), req.get_header_value("Accept"), req.body});
+}
+
+void FakeOnline::routes() {
+  httplib::Server& svr = *server_;
+  using Handled = httplib::Server::HandlerResponse;
+
+  // The faults, before any route.
+  svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (req.path.rfind("/_fake/", 0) == 0) return Handled::Unhandled;
+    std::optional<Fault> fault;
+    {
+      std::lock_guard lock(mu_);
+      if (auto it = faults_.find(req.path); it != faults_.end()) fault = it->second;
+      else if (auto all = faults_.find("*"); all != faults_.end()) fault = all->second;
+    }
+    if (!fault) return Handled::Unhandled;
+    if (fault->delay > 0ms) pause(fault->delay);
+    if (fault->status == 0) return Handled::Unhandled;
+    note(req);  // the body of a forced answer is never read
+    res.status = fault->status;
+    res.set_content(fault->body, fault->contentType);
+    return Handled::Handled;
+  });
+
+  svr.Get("/launcher/authorize", [this](const httplib::Request& req, httplib::Response& res) {
+    note(req);
+    for (const auto& [key, value] : req.params)
+      if (key != "code_challenge" && key != "port" && key != "state")
+        return refuse(res, 400, "unexpected query key " + key);
+    const std::string challenge = req.get_param_value("code_challenge"), port = req.get_param_value("port"),
+                      state = req.get_param_value("state");
+    if (challenge.size() != 43 || state.empty() || port.empty() ||
+        port.find_first_not_of("0123456789") != std::string::npos)
+      return refuse(res, 400, "code_challenge, port and state are required");
+    std::string code;
+    {
+      std::lock_guard lock(mu_);
+      code = freshSecret("code-", ++serial_);
+      challenges_[code] = challenge;
+    }
+    res.set_redirect("http://127.0.0.1:" + port + "/callback?state=" + escape(state) + "&code=" + escape(code));
+  });
+
+  svr.Post("/api/launcher/token", [this](const httplib::Request& req, httplib::Response& res) {
+    note(req);
+    json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object() || !body.contains("code") || !body.contains("code_verifier") ||
+        !body["code"].is_string() || !body["code_verifier"].is_string())
+      return refuse(res, 400, "code and code_verifier are required");
+    const std::string code = body["code"], verifier = body["code_verifier"];
+    std::lock_guard lock(mu_);
+    auto it = challenges_.find(code);
+    // An unknown or reused code is refused as an OAuth server would (401).
+    if (it == challenges_.end()) return refuse(res, 401, "this sign-in code isn't valid");
+    const std::string want = it->second;
+    challenges_.erase(it);
+    if (pkceChallenge(verifier) != want) return refuse(res, 400, "the code verifier doesn't match");
+    std::string token = issuedToken_ ? *issuedToken_ : freshSecret("token-", ++serial_);
+    if (!token.empty()) tokens_.insert(token);
+    answer(res, 200, json{{"token", token}});
+  });
+
+  svr.Get("/api/launcher/session", [this](const httplib::Request& req, httplib::Response& res) {
+    note(req);
+    if (!authorised(req.get_header_value("Authorization"))) return refuse(res, 401, "sign in first");
+    std::lock_guard lock(mu_);
+    answer(res, 200, json{{"user", user_}});
+  });
+
+  svr.Get("/api/launcher/launch-options", [this](const httplib::Request& req, httplib::Response& res) {
+    note(req);
+    if (!authorised(req.get_header_value("Authorization"))) return refuse(res, 401, "sign in first");
+    std::lock_guard lock(mu_);
+    answer(res, 200, options_);
+  });
+
+  svr.Post("/api/launcher/launch-codes", [this](const httplib::Request& req, httplib::Response& res) {
+    note(req);
+    if (!authorised(req.get_header_value("Authorization"))) return refuse(res, 401, "sign in first");
+    json body = json::parse(req.body, nullptr, false);
+    if (!body.is_object() || !body.contains("game_account_id") || !body["game_account_id"].is_number_integer())
+      return refuse(res, 400, "game_account_id is required");
+    std::lock_guard lock(mu_);
+    auto has = [](const json& list, const json& id) {
+      if (!list.is_array()) return false;
+      for (const auto& item : list)
+        if (item.value("id", json()) == id) return true;
+      return false;
+    };
+    if (!has(options_.value("game_accounts", json()), body["game_account_id"]))
+      return refuse(res, 403, "That Game Account isn't yours.");
+    if (body.contains("event_id") && !has(options_.value("events", json()), body["event_id"]))
+      return refuse(res, 403, "That Event isn't open, or you aren't an Attendee of it.");
+    answer(res, 200, json{{"code", freshSecret("launch-", ++serial_)}});
+  });
+
+  // Control.
+  svr.Post("/_fake/fault", [this](const httplib::Request& req, httplib::Response& res) {
+    json b = json::parse(req.body, nullptr, false);
+    if (!b.is_object() || !b.contains("path")) return refuse(res, 400, "path is required");
+    Fault f;
+    f.status = b.value("status", 0);
+    f.body = b.value("body", std::string());
+    f.contentType = b.value("content_type", std::string("application/json"));
+    f.delay = std::chrono::milliseconds(b.value("delay_ms", 0));
+    setFault(b["path"].get<std::string>(), f);
+    res.status = 204;
+  });
+  svr.Post("/_fake/token", [this](const httplib::Request& req, httplib::Response& res) {
+    json b = json::parse(req.body, nullptr, false);
+    if (!b.is_object() || !b.contains("token") || !b["token"].is_string()) return refuse(res, 400, "token is required");
+    setIssuedToken(b["token"].get<std::string>());
+    res.status = 204;
+  });
+  svr.Post("/_fake/accept", [this](const httplib::Request& req, httplib::Response& res) {
+    json b = json::parse(req.body, nullptr, false);
+    if (!b.is_object() || !b.contains("token") || !b["token"].is_string()) return refuse(res, 400, "token is required");
+    acceptToken(b["token"].get<std::string>());
+    res.status = 204;
+  });
+  svr.Post("/_fake/reset", [this](const httplib::Request&, httplib::Response& res) {
+    clearFaults();
+    clearRequests();
+    res.status = 204;
+  });
+  svr.Get("/_fake/requests", [this](const httplib::Request&, httplib::Response& res) {
+    json list = json::array();
+    for (const auto& s : requests())
+      list.push_back({{"method", s.method}, {"path", s.path}, {"query", s.query}, {"body", s.body}});
+    answer(res, 200, list);
+  });
+}
+
+}  // namespace skid::fake
