@@ -29,6 +29,10 @@ class BrowserShell : public ::testing::Test {
         release_.wait();
         return "released";
       }
+      if (method == "Quit") {
+        window_->quit();
+        return "bye";
+      }
       if (method == "Release") {
         releaser_.set_value();
         return nullptr;
@@ -38,7 +42,10 @@ class BrowserShell : public ::testing::Test {
     std::promise<std::shared_ptr<Window>> started;
     auto window = started.get_future();
     opts.onStartup = [&started](std::shared_ptr<Window> w) { started.set_value(std::move(w)); };
-    runner_ = std::thread([this, opts] { result_ = browser::run(opts, out_); });
+    runner_ = std::thread([this, opts] {
+      result_ = browser::run(opts, out_);
+      returned_ = true;
+    });
     ASSERT_EQ(window.wait_for(10s), std::future_status::ready);
     window_ = window.get();
 
@@ -77,6 +84,7 @@ class BrowserShell : public ::testing::Test {
   std::shared_ptr<Window> window_;
   std::string line_, token_;
   int port_ = 0;
+  std::atomic<bool> returned_ = false;
   std::promise<void> releaser_;
   std::shared_future<void> release_ = releaser_.get_future().share();
 };
@@ -248,6 +256,22 @@ TEST_F(BrowserShell, EventsBeforeTheFirstListenerWait) {
   EXPECT_EQ(got,
             "data: {\"event\":\"launch-link\",\"data\":[]}\n\n"
             "data: {\"event\":\"progress\",\"data\":[1,\"done\"]}\n\n");
+}
+
+// The launcher's self-update quits from a bound call: the call still gets
+// its answer, open streams end, and run returns.
+TEST_F(BrowserShell, QuitFromACallEndsRun) {
+  auto stream = std::async(std::launch::async, [this] {
+    return static_cast<bool>(client().Get("/bridge/events?token=" + token_, [](const char*, size_t) { return true; }));
+  });
+  auto res = call(R"({"id":1,"method":"Quit","args":[]})", token_);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(Json::parse(res->body), Json::parse(R"({"id":1,"result":"bye"})"));
+  for (int i = 0; i < 100 && !returned_; ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(returned_) << "run still serves after quit";
+  EXPECT_EQ(stream.wait_for(5s), std::future_status::ready);
+  auto after = client().Get("/");
+  EXPECT_FALSE(after) << "still answering after quit";
 }
 
 TEST_F(BrowserShell, DialogsFailWithAnError) {
