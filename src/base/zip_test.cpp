@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <cstring>
+#include <random>
 #include <sstream>
 
 #include "base/tempdir.h"
@@ -135,6 +137,65 @@ TEST(Zip, MissingFileIsNotExist) {
   auto zip = ZipArchive::open("/nonexistent/patch.zip");
   ASSERT_FALSE(zip);
   EXPECT_TRUE(isNotExist(zip.error())) << zip.error().text();
+}
+
+}  // namespace
+}  // namespace skid
+
+namespace skid {
+namespace {
+
+// Randomly damaged archives: every read ends in data or an error, never a
+// crash, a hang or more bytes than the entry claims.
+TEST(Zip, SurvivesRandomDamage) {
+  auto tmp = TempDir::make("", "skid-zipfuzz-*");
+  ASSERT_TRUE(tmp);
+  std::mt19937 rng(20261215);
+  const std::string sources[] = {readFile(fixtures / "infozip.zip"), readFile(fixtures / "python-zip64.zip")};
+  const int rounds = 1500;
+  int opened = 0, readOk = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::string bytes = sources[round % 2];
+    switch (rng() % 4) {
+      case 0:  // flip a few bytes anywhere
+        for (int i = 0, n = 1 + rng() % 8; i < n; ++i) bytes[rng() % bytes.size()] ^= static_cast<char>(1 + rng() % 255);
+        break;
+      case 1:  // overwrite a 32-bit field somewhere with an extreme value
+      {
+        size_t at = rng() % (bytes.size() - 4);
+        std::uint32_t v = (rng() % 2) ? 0xFFFFFFFFu : static_cast<std::uint32_t>(rng());
+        std::memcpy(&bytes[at], &v, 4);
+        break;
+      }
+      case 2:  // cut the archive short, keeping its end record
+        bytes.erase(rng() % bytes.size(), 1 + rng() % 64);
+        break;
+      default:  // junk in front
+        bytes.insert(0, std::string(1 + rng() % 100, static_cast<char>(rng())));
+    }
+    fs::path p = tmp->path() / "fuzz.zip";
+    writeFile(p, bytes);
+    auto zip = ZipArchive::open(p);
+    if (!zip) continue;
+    ++opened;
+    for (const auto& e : zip->entries()) {
+      auto r = zip->openEntry(e);
+      if (!r) continue;
+      char buf[4096];
+      std::uint64_t total = 0;
+      for (;;) {
+        auto n = (*r)->read(buf, sizeof buf);
+        if (!n || *n == 0) {
+          readOk += n.has_value();
+          break;
+        }
+        total += *n;
+        ASSERT_LE(total, e.size) << "read past the recorded size";
+      }
+    }
+  }
+  EXPECT_GT(opened, 0);
+  EXPECT_GT(readOk, 0);
 }
 
 }  // namespace

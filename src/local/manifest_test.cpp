@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "local/builtin_data.h"
@@ -95,6 +96,28 @@ TEST(Manifest, BuiltInDataIsMadeFromTheReferenceGame) {
   // Catches a change to the reference game that the committed data doesn't follow.
   for (const auto& [name, content] : testing::buildData())
     EXPECT_EQ(builtinData(name), content) << name << ": run skid-reference-game data src/local/data";
+}
+
+}  // namespace
+}  // namespace skid::local
+
+namespace skid::local {
+namespace {
+
+// Random manifests: the parser and the Windows form never crash; whatever
+// parses has a whole entry per row.
+TEST(Manifest, SurvivesRandomText) {
+  std::mt19937 rng(7);
+  const std::string pieces[] = {" ", "  ", "\n", "\r\n", "\r", "|", "/", "game/", "dlls/", "-", "+", "0", "9",
+                                "99999999999999999999", A, "game/english.txt", "\t", "\xff", std::string(1, '\0')};
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    for (int i = 0, n = rng() % 24; i < n; ++i) text += pieces[rng() % std::size(pieces)];
+    auto parsed = parseManifest(text);
+    if (parsed)
+      for (const auto& entry : *parsed) ASSERT_FALSE(entry.empty());
+    (void)parseManifest(windowsManifest(text));
+  }
 }
 
 }  // namespace
