@@ -51,6 +51,12 @@ const [echo, unknown, malformed] = await Promise.all([
 ]);
 await eventSeen;
 const missing = await fetch("/assets/missing.js").then((r) => r.status, (e) => "failed");
+// A frame with content that isn't ours must not reach the bridge.
+const frame = document.createElement("iframe");
+frame.src = "data:text/html,<script>window.webkit.messageHandlers.skid.postMessage(" +
+  "JSON.stringify({id:77,method:'Foreign',args:[]}))</script>";
+document.body.appendChild(frame);
+await new Promise((r) => setTimeout(r, 1500));
 await call("Report", {
   echo, unknown, malformed, events,
   enums: bridge.enums,
@@ -113,11 +119,12 @@ TEST(GtkShell, PageCallsBoundOperationsAndGetsEvents) {
       {"assets/test.js", "text/javascript; charset=utf-8", kScript},
       {"assets/test.css", "text/css; charset=utf-8", kStyle},
   };
-  std::atomic<bool> callOffUiThread = true;
+  std::atomic<bool> callOffUiThread = true, foreignCalled = false;
   const auto uiThread = std::this_thread::get_id();
   opts.call = [&](const std::string& method, const Json& args) -> Result<Json> {
     if (std::this_thread::get_id() == uiThread) callOffUiThread = false;
     if (method == "Echo") return args;
+    if (method == "Foreign") foreignCalled = true;
     if (method == "Report") {
       reported.set_value(args.at(0));
       startedFuture.get()->quit();
@@ -152,6 +159,7 @@ TEST(GtkShell, PageCallsBoundOperationsAndGetsEvents) {
   EXPECT_NE(r["missing"], 200);
   EXPECT_EQ(r["origin"], "skid-app://app/");
   EXPECT_TRUE(callOffUiThread) << "a bound call ran on the UI thread";
+  EXPECT_FALSE(foreignCalled) << "a foreign frame reached the bridge";
 }
 
 // Finds the file chooser the window opened and answers it like a user.
