@@ -1,5 +1,5 @@
 #pragma once
-// Part 5.1, the launcher cache: launcher.json in the data folder. Every load
+// The launcher cache: launcher.json in the data folder. Every load
 // reads the file, every save writes the whole file; loads never fail.
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-// Part 5.1, the data folder: where the launcher keeps launcher.json and
+// The data folder: where the launcher keeps launcher.json and
 // settings.ini, the one-time move of a folder with an older name, and the
 // same-folder test. Paths are UTF-8 text. Nothing here keeps state.
 #include <map>

@@ -16,17 +16,8 @@ namespace fs = std::filesystem;
 using localtest::AppDataTest;
 using localtest::ScopedEnv;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using localtest::slurp;
+using localtest::spit;
 
 using DataDir = AppDataTest;
 

@@ -8,6 +8,7 @@
 
 #include "base/tempdir.h"
 #include "local/localpath.h"
+#include "local/testenv.h"
 #include "reference_game.h"
 #include "zip_maker.h"
 
@@ -17,12 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ZipItem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using localtest::slurp;
 
 // Every file under dir as "relative/path=content", sorted.
 std::vector<std::string> tree(const fs::path& dir) {

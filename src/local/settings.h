@@ -1,5 +1,5 @@
 #pragma once
-// Part 5.2, the game's settings file: settings.ini in the data folder, shared
+// The game's settings file: settings.ini in the data folder, shared
 // with the game. The launcher knows 18 settings, rewrites only their lines and
 // keeps every other line byte for byte; a save goes through path + ".tmp" and
 // a rename.

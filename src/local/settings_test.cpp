@@ -17,17 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using localtest::AppDataTest;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using localtest::slurp;
+using localtest::spit;
 
 const std::string kDraw = "Graphics.SceneGraph.DrawDistanceScale";
 const std::string kBloom = "Graphics.Render.PostProcess.HDR.Bloom.Enable";
