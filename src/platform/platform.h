@@ -83,6 +83,9 @@ Error writeCredential(const std::string& target, const std::string& userName, co
 std::optional<std::string> readCredential(const std::string& target);
 // Missing secrets are not an error; the result is ignored by callers.
 void deleteCredential(const std::string& target);
+// The store's name as messages give it: "Credential Manager" on Windows,
+// "the keyring" elsewhere.
+std::string credentialStoreName();
 
 // ---------------------------------------------------------------------------
 // Processes.

@@ -1,0 +1,7 @@
+#include "platform/platform.h"
+
+namespace skid::platform {
+
+std::string credentialStoreName() { return "Credential Manager"; }
+
+}  // namespace skid::platform
