@@ -10,6 +10,7 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "bindings.h"
+#include "online/client.h"
 #include "shell/shell.h"
 
 namespace skid {
@@ -31,6 +32,29 @@ inline constexpr Platform thisPlatform = PlatformWindows;
 Error cancelled(const Error& err);
 
 using Window = std::shared_ptr<shell::Window>;
+
+// The sign-in state the page shows: who is signed in, the Game Accounts and
+// Events to choose from and the ones to preselect. Lists the service didn't
+// fill go to the page as null.
+struct State {
+  bool SignedIn = false;  // "signedIn": a token is stored and the service hasn't refused it
+  bool Offline = false;   // "offline": signed in, but the service couldn't be reached
+  std::string Nickname;   // "nickname": the last nickname
+  online::User User;      // "user": always a record
+  std::vector<online::GameAccount> GameAccounts;  // "gameAccounts"
+  std::vector<online::Event> Events;              // "events"
+  std::int64_t AccountID = 0;  // "accountId": the Game Account to preselect, 0 for none
+  std::int64_t EventID = 0;    // "eventId": the Event to preselect, 0 for none
+  std::string SiteURL;         // "siteUrl"
+  std::string Notice;          // "notice": a message for the player, or empty
+};
+void to_json(Json& j, const State& s);
+
+// The time limits of the online operations; tests shorten them.
+struct OnlineLimits {
+  Clock::duration state = std::chrono::seconds(20);  // both service calls of State, and Play
+  Clock::duration signIn = std::chrono::minutes(5);
+};
 
 class App {
  public:
@@ -69,6 +93,20 @@ class App {
   // Stores the cancel function of the running sign-in; cancels it on request.
   void setStopSignIn(CancelFunc stop);
   void stopSignInNow();
+
+  // Online state and play: the sign-in state, the browser sign-in and its
+  // cancel, signing out, pages of the service's site, and starting the game
+  // with a launch code or offline.
+  Result<skid::State> State();
+  Error SignIn();
+  void CancelSignIn();
+  void SignOut();
+  void OpenSite(const std::string& path);
+  Error Play(std::int64_t gameAccount, std::int64_t event, const std::string& nickname);
+  Error PlayOffline();
+  // The service's client with the stored session token.
+  online::Client client() const;
+  OnlineLimits onlineLimits;
 
   // Adds every operation the page can call.
   void bind(Bindings& table);

@@ -1,0 +1,147 @@
+// Online state and play: the operations that join Skid Online to the home
+// screen. The sign-in lives only in the stored session token.
+#include <tuple>
+
+#include "app.h"
+#include "local/cache.h"
+#include "local/launch.h"
+#include "local/session.h"
+#include "online/signin.h"
+
+namespace skid {
+
+namespace {
+
+// Cancels a context on every way out of a scope.
+struct CancelOnExit {
+  CancelFunc cancel;
+  ~CancelOnExit() { cancel(); }
+};
+
+// A list the service didn't fill goes to the page as null.
+template <class T>
+Json listOrNull(const std::vector<T>& list) {
+  return list.empty() ? Json() : Json(list);
+}
+
+}  // namespace
+
+void to_json(Json& j, const State& s) {
+  j = Json::object();
+  j["signedIn"] = s.SignedIn;
+  j["offline"] = s.Offline;
+  j["nickname"] = s.Nickname;
+  j["user"] = s.User;
+  j["gameAccounts"] = listOrNull(s.GameAccounts);
+  j["events"] = listOrNull(s.Events);
+  j["accountId"] = s.AccountID;
+  j["eventId"] = s.EventID;
+  j["siteUrl"] = s.SiteURL;
+  j["notice"] = s.Notice;
+}
+
+online::Client App::client() const { return online::Client{site(), local::LoadSession()}; }
+
+Result<skid::State> App::State() {
+  const local::Cache cache = local::LoadCache();
+  skid::State state;
+  state.Nickname = cache.LastNickname;
+  state.SiteURL = site();
+  const online::Client service = client();
+  if (service.Token.empty()) return state;  // not signed in: no request at all
+
+  state.SignedIn = true;
+  auto [ctx, cancel] = WithTimeout(Context::Background(), onlineLimits.state);
+  CancelOnExit done{cancel};
+  auto user = service.Session(ctx);
+  Result<online::Options> options;
+  if (user) options = service.LaunchOptions(ctx);
+  if (!user || !options) {
+    const Error err = user ? options.error() : user.error();
+    if (is(err, online::ErrSignedOut)) {
+      local::DeleteSession();
+      skid::State signedOut;
+      signedOut.Nickname = cache.LastNickname;
+      signedOut.SiteURL = site();
+      return signedOut;
+    }
+    if (online::IsOffline(err)) {
+      state.Offline = true;
+      return state;
+    }
+    return std::unexpected(err);
+  }
+
+  // The link Event is taken only by a State that reached the service; a
+  // link that arrives meanwhile stays pending.
+  const std::int64_t linkEvent = pendingLinkEvent();
+  clearLinkEvent(linkEvent);
+
+  state.User = *user;
+  state.GameAccounts = options->GameAccounts;
+  state.Events = options->Events;
+  std::tie(state.AccountID, state.EventID) = options->Pick(cache.GameAccountID, linkEvent);
+  if (linkEvent != 0 && linkEvent != state.EventID)
+    state.Notice = "That Event isn't open, or you aren't an Attendee of it.";
+  return state;
+}
+
+Error App::SignIn() {
+  auto [ctx, cancel] = WithTimeout(Context::Background(), onlineLimits.signIn);
+  CancelOnExit done{cancel};
+  setStopSignIn(cancel);
+
+  auto token = online::SignIn(ctx, site(), [this](const std::string& url) {
+    if (auto window = context()) window->openURL(url);
+    return Error();
+  });
+  // Back in front of the browser, whatever happened there.
+  if (auto window = context()) window->show();
+
+  if (!token) {
+    const Error& err = token.error();
+    if (isCanceled(err)) return {};
+    // Only the sign-in's own limit; a single request's time-out is the
+    // exchange's error, not a sign-in that took too long.
+    if (isDeadline(err) && isDeadline(ctx.err())) return newError("sign-in timed out; try again");
+    return err;
+  }
+  return local::SaveSession(*token);
+}
+
+void App::CancelSignIn() { stopSignInNow(); }
+
+void App::SignOut() { local::DeleteSession(); }
+
+void App::OpenSite(const std::string& path) {
+  if (auto window = context()) window->openURL(site() + path);
+}
+
+Error App::Play(std::int64_t gameAccount, std::int64_t event, const std::string& nickname) {
+  auto [ctx, cancel] = WithTimeout(Context::Background(), onlineLimits.state);
+  CancelOnExit done{cancel};
+  auto code = client().LaunchCode(ctx, gameAccount, event);
+  if (!code) {
+    const Error& err = code.error();
+    if (online::IsOffline(err)) return newError("can't reach Skid Online; try again or play offline");
+    if (is(err, online::ErrSignedOut)) {
+      local::DeleteSession();
+      return newError("you've been signed out; sign in again");
+    }
+    return err;
+  }
+
+  local::Cache cache = local::LoadCache();
+  cache.LastNickname = nickname;
+  cache.GameAccountID = gameAccount;
+  (void)local::SaveCache(cache);  // the game starts even when the cache can't be written
+  return local::StartGame({"--launch-code", *code});
+}
+
+Error App::PlayOffline() {
+  const local::Cache cache = local::LoadCache();
+  if (cache.LastNickname.empty()) return local::StartGame({});
+  return local::StartGame({"--nickname", cache.LastNickname});
+}
+
+}  // namespace skid

@@ -1,0 +1,465 @@
+// The App's online operations against the fake Skid Online over loopback
+// HTTP, with the real keyring, a real cache file in a temporary data folder
+// and the recorder program standing in for Skid.exe.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include "app.h"
+#include "base/tempdir.h"
+#include "fake_online.h"
+#include "local/cache.h"
+#include "local/session_test_support.h"
+#include "local/testenv.h"
+#include "shell/system_browser.h"
+
+#include <httplib.h>
+
+namespace skid {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using fake::Fault;
+using fake::FakeOnline;
+using local::localtest::ScopedEnv;
+
+// A window that writes down what was done to it; openURL does what the test
+// says (nothing, by default: a browser that never comes back).
+class RecordingWindow : public shell::Window {
+ public:
+  std::function<void(const std::string&)> onOpen;
+
+  void emit(const std::string& name, const Json& data) override { add(name + " " + data.dump()); }
+  void unminimise() override { add("unminimise"); }
+  void show() override { add("show"); }
+  void openURL(const std::string& url) override {
+    add("open " + url);
+    if (onOpen) onOpen(url);
+  }
+  Result<std::string> chooseFolder(const std::string&) override { return ""; }
+  Result<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override { return ""; }
+  void setClipboard(const std::string&) override {}
+  void quit() override { add("quit"); }
+
+  std::vector<std::string> calls() {
+    std::lock_guard lock(mu);
+    return log;
+  }
+
+ private:
+  void add(std::string s) {
+    std::lock_guard lock(mu);
+    log.push_back(std::move(s));
+  }
+  std::mutex mu;
+  std::vector<std::string> log;
+};
+
+Fault status(int code, std::string body = "{}") { return Fault{code, std::move(body), "application/json", 0ms}; }
+Fault slow(std::chrono::milliseconds delay) { return Fault{0, "", "application/json", delay}; }
+
+class OnlineAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKID_NEED_CREDENTIAL_STORE();
+    keep.emplace();
+    auto dir = TempDir::make("", "skid-app-online-*");
+    ASSERT_TRUE(dir) << dir.error().text();
+    tmp.emplace(std::move(*dir));
+    env.set("APPDATA", tmp->path().string());
+    service = FakeOnline::start();
+    ASSERT_TRUE(service);
+    app = std::make_unique<App>(service->url() + "/");
+    window = std::make_shared<RecordingWindow>();
+    app->startup(window);
+  }
+
+  // Signs in as far as the launcher can tell: a token the service takes.
+  void signedIn(const std::string& token = "tok-\xc3\xa9t\xc3\xa9") {
+    service->acceptToken(token);
+    ASSERT_FALSE(local::SaveSession(token));
+  }
+
+  Json state() {
+    auto s = app->State();
+    EXPECT_TRUE(s) << s.error().text();
+    return s ? Json(*s) : Json();
+  }
+
+  // A game folder in use whose Skid.exe is the recorder, which writes what
+  // it was started with to record.json.
+  fs::path installRecorderGame() {
+#ifndef SKID_TEST_RECORDER
+    return {};
+#else
+    const fs::path game = tmp->path() / "Skid";
+    fs::create_directories(game);
+    fs::copy_file(SKID_TEST_RECORDER, game / "Skid.exe");
+    useGameDir(game);
+    env.set("SKID_RECORDER_OUT", (tmp->path() / "record.json").string());
+    return game;
+#endif
+  }
+
+  void useGameDir(const fs::path& game) {
+    fs::create_directories(tmp->path() / "Skid LAN CE");
+    std::ofstream(tmp->path() / "Skid LAN CE" / "settings.ini") << "GameDir=" << game.string() << "\n";
+  }
+
+  // The arguments the recorder was started with; nothing when it didn't run.
+  std::optional<std::vector<std::string>> startedWith() {
+    const fs::path record = tmp->path() / "record.json";
+    for (auto until = Clock::now() + 10s; !fs::exists(record) && Clock::now() < until;) std::this_thread::sleep_for(20ms);
+    if (!fs::exists(record)) return std::nullopt;
+    std::ifstream in(record);
+    auto args = nlohmann::json::parse(in).at("args").get<std::vector<std::string>>();
+    fs::remove(record);
+    return args;
+  }
+
+  std::optional<local::Cache> cacheFile() {
+    if (!fs::exists(tmp->path() / "Skid LAN CE" / "launcher.json")) return std::nullopt;
+    return local::LoadCache();
+  }
+
+  std::optional<local::sessiontest::KeepSession> keep;
+  std::optional<TempDir> tmp;
+  ScopedEnv env;
+  std::unique_ptr<FakeOnline> service;
+  std::unique_ptr<App> app;
+  std::shared_ptr<RecordingWindow> window;
+};
+
+TEST_F(OnlineAppTest, NoTokenMakesNoRequest) {
+  ASSERT_FALSE(local::SaveCache({"Ann <Lee>", 12, "", ""}));
+  app->openURL("skid://launch?event=8");
+  EXPECT_EQ(encodeJSON(state()),
+            "{\"signedIn\":false,\"offline\":false,\"nickname\":\"Ann \\u003cLee\\u003e\","
+            "\"user\":{\"id\":0,\"username\":\"\",\"name\":\"\",\"avatar\":\"\"},"
+            "\"gameAccounts\":null,\"events\":null,\"accountId\":0,\"eventId\":0,"
+            "\"siteUrl\":\"" + service->url() + "\",\"notice\":\"\"}");
+  EXPECT_TRUE(service->requests().empty());
+  EXPECT_EQ(app->pendingLinkEvent(), 8) << "the link waits for a State that reaches the service";
+}
+
+TEST_F(OnlineAppTest, PreselectsFromTheCacheAndTheLink) {
+  const Json twoAccounts = {{{"id", 11}, {"username", "Ann"}}, {{"id", 12}, {"username", "AnnAlt"}}};
+  const Json twoEvents = {{{"id", 7}, {"name", "Cup"}}, {{"id", 8}, {"name", "Sprint"}}};
+  const std::string notice = "That Event isn't open, or you aren't an Attendee of it.";
+  struct Case {
+    const char* name;
+    Json options;
+    std::int64_t remembered;
+    std::string link;  // empty: none
+    std::int64_t account, event;
+    std::string notice;
+  } cases[] = {
+      {"remembered account, default Event", {{"game_accounts", twoAccounts}, {"events", twoEvents}, {"default_event_id", 7}},
+       12, "", 12, 7, ""},
+      {"remembered account gone", {{"game_accounts", twoAccounts}, {"default_event_id", 7}}, 99, "", 11, 7, ""},
+      {"no Game Accounts", {{"events", twoEvents}}, 12, "", 0, 0, ""},
+      {"link to a listed Event", {{"game_accounts", twoAccounts}, {"events", twoEvents}, {"default_event_id", 7}}, 0,
+       "skid://launch?event=8", 11, 8, ""},
+      {"link to the default Event", {{"game_accounts", twoAccounts}, {"events", twoEvents}, {"default_event_id", 7}},
+       0, "skid://launch?event=7", 11, 7, ""},
+      {"link to an Event that isn't open", {{"game_accounts", twoAccounts}, {"events", twoEvents}, {"default_event_id", 7}},
+       0, "skid://launch?event=42", 11, 7, notice},
+      {"link to an unlisted Event, no default", {{"game_accounts", twoAccounts}, {"events", twoEvents}}, 0,
+       "skid://launch?event=42", 11, 0, notice},
+      {"link that clears the Event", {{"game_accounts", twoAccounts}, {"events", twoEvents}, {"default_event_id", 7}},
+       0, "skid://launch?event=abc", 11, 7, ""},
+  };
+  signedIn();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service->setOptions(c.options);
+    ASSERT_FALSE(local::SaveCache({"Ann", c.remembered, "", ""}));
+    if (!c.link.empty()) app->openURL(c.link);
+    Json s = state();
+    EXPECT_EQ(s["signedIn"], true);
+    EXPECT_EQ(s["offline"], false);
+    EXPECT_EQ(s["user"]["username"], "ann");
+    EXPECT_EQ(s["accountId"], c.account);
+    EXPECT_EQ(s["eventId"], c.event);
+    EXPECT_EQ(s["notice"], c.notice);
+    EXPECT_EQ(app->pendingLinkEvent(), 0) << "a State that reached the service takes the link";
+    Json again = state();
+    EXPECT_EQ(again["eventId"], c.options.value("default_event_id", 0)) << "the link counts once";
+    EXPECT_EQ(again["notice"], "");
+  }
+}
+
+TEST_F(OnlineAppTest, RefusedTokenSignsOut) {
+  for (const char* path : {"/api/launcher/session", "/api/launcher/launch-options"}) {
+    SCOPED_TRACE(path);
+    signedIn();
+    service->clearFaults();
+    service->setFault(path, status(401));
+    app->openURL("skid://launch?event=8");
+    Json s = state();
+    EXPECT_EQ(s["signedIn"], false);
+    EXPECT_EQ(s["user"]["id"], 0);
+    EXPECT_EQ(s["siteUrl"], service->url());
+    EXPECT_EQ(local::LoadSession(), "") << "the refused token is deleted";
+    EXPECT_EQ(app->pendingLinkEvent(), 8);
+  }
+}
+
+TEST_F(OnlineAppTest, UnreachableServiceIsOfflineAndKeepsTheLink) {
+  app->onlineLimits.state = 400ms;
+  const std::string closed = FakeOnline::start()->url();
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string site;  // empty: the fake service
+  } cases[] = {
+      {"503 to the session", [&] { service->setFault("/api/launcher/session", status(503)); }, ""},
+      {"500 to the launch options", [&] { service->setFault("/api/launcher/launch-options", status(500)); }, ""},
+      {"no answer in time", [&] { service->setFault("/api/launcher/session", slow(2s)); }, ""},
+      // Each call alone fits the limit; together they don't, because they share it.
+      {"the limit is shared by both calls",
+       [&] {
+         service->setFault("/api/launcher/session", slow(250ms));
+         service->setFault("/api/launcher/launch-options", slow(250ms));
+       },
+       ""},
+      {"connection refused", [] {}, closed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    signedIn("offline-token");
+    service->clearFaults();
+    c.arrange();
+    App offline(c.site.empty() ? service->url() : c.site);
+    offline.onlineLimits = app->onlineLimits;
+    offline.openURL("skid://launch?event=8");
+    auto s = offline.State();
+    ASSERT_TRUE(s) << s.error().text();
+    Json j = *s;
+    EXPECT_EQ(j["signedIn"], true);
+    EXPECT_EQ(j["offline"], true);
+    EXPECT_EQ(j["user"]["username"], "");
+    EXPECT_EQ(j["gameAccounts"], nullptr);
+    EXPECT_EQ(j["eventId"], 0);
+    EXPECT_EQ(local::LoadSession(), "offline-token") << "an unreachable service keeps the token";
+    EXPECT_EQ(offline.pendingLinkEvent(), 8) << "the link stays pending";
+
+    if (!c.site.empty()) continue;
+    service->clearFaults();
+    j = *offline.State();
+    EXPECT_EQ(j["offline"], false);
+    EXPECT_EQ(j["eventId"], 8) << "the next State that reaches the service takes the link";
+  }
+}
+
+TEST_F(OnlineAppTest, OtherFailuresAreErrors) {
+  signedIn();
+  app->openURL("skid://launch?event=8");
+  struct Case {
+    Fault fault;
+    std::string text;
+  } cases[] = {
+      {status(403, R"({"message":"Your account is suspended."})"), "Your account is suspended."},
+      {status(404, "nope"), "Skid Online answered HTTP 404"},
+      {status(200, "{\"user\": 5}"), "json: cannot decode a number into \"user\" (want an object)"},
+  };
+  for (const auto& c : cases) {
+    service->setFault("/api/launcher/session", c.fault);
+    auto s = app->State();
+    ASSERT_FALSE(s);
+    EXPECT_EQ(s.error().text(), c.text);
+  }
+  EXPECT_NE(local::LoadSession(), "");
+  EXPECT_EQ(app->pendingLinkEvent(), 8);
+}
+
+TEST_F(OnlineAppTest, PlayFailures) {
+  signedIn();
+  app->onlineLimits.state = 300ms;
+  const local::Cache before{"Old Nick", 11, "D:\\", ""};
+  struct Case {
+    const char* name;
+    Fault fault;
+    std::string text;
+    bool signedOut;
+  } cases[] = {
+      {"unreachable", status(503), "can't reach Skid Online; try again or play offline", false},
+      {"no answer in time", slow(2s), "can't reach Skid Online; try again or play offline", false},
+      {"refused with a message", status(403, R"({"message":"That Event has ended."})"), "That Event has ended.", false},
+      {"refused token", status(401), "you've been signed out; sign in again", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(local::SaveCache(before));
+    service->setFault("/api/launcher/launch-codes", c.fault);
+    Error err = app->Play(12, 8, "AnnAlt");
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err.text(), c.text);
+    EXPECT_EQ(cacheFile(), before) << "the cache is written only once there is a code";
+    EXPECT_EQ(local::LoadSession().empty(), c.signedOut);
+  }
+  EXPECT_EQ(state()["signedIn"], false) << "after a refused token the next State is signed out";
+}
+
+TEST_F(OnlineAppTest, PlayWritesTheCacheThenStartsTheGame) {
+  signedIn();
+  // A Skid.exe that can't be started: the cache must hold the choice already.
+  const fs::path broken = tmp->path() / "Broken";
+  fs::create_directories(broken);
+  std::ofstream(broken / "Skid.exe") << "not a program";
+  useGameDir(broken);
+  ASSERT_FALSE(local::SaveCache({"Old Nick", 11, "D:\\", ""}));
+  Error err = app->Play(12, 0, "AnnAlt");
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.text().rfind("couldn't start Skid: ", 0), 0u) << err.text();
+  EXPECT_EQ(cacheFile(), (local::Cache{"AnnAlt", 12, "D:\\", ""}));
+  auto seen = service->requests();
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back().body, R"({"game_account_id":12})") << "Event 0 asks for a code without an Event";
+
+  if (installRecorderGame().empty()) GTEST_SKIP() << "built without the recorder program";
+  ASSERT_FALSE(app->Play(11, 8, "Ann"));
+  auto args = startedWith();
+  ASSERT_TRUE(args) << "the game didn't start";
+  ASSERT_EQ(args->size(), 2u);
+  EXPECT_EQ((*args)[0], "--launch-code");
+  EXPECT_EQ((*args)[1].rfind("launch-", 0), 0u) << "the code as the service gave it";
+  EXPECT_EQ(service->requests().back().body, R"({"event_id":8,"game_account_id":11})");
+}
+
+TEST_F(OnlineAppTest, PlayOfflineUsesTheLastNickname) {
+  if (installRecorderGame().empty()) GTEST_SKIP() << "built without the recorder program";
+  struct Case {
+    std::string nickname;
+    std::vector<std::string> args;
+  } cases[] = {{"", {}}, {"Ann \"Ace\" Lee", {"--nickname", "Ann \"Ace\" Lee"}}};
+  for (const auto& c : cases) {
+    ASSERT_FALSE(local::SaveCache({c.nickname, 11, "", ""}));
+    ASSERT_FALSE(app->PlayOffline());
+    EXPECT_EQ(startedWith(), c.args);
+  }
+  EXPECT_TRUE(service->requests().empty()) << "no service call";
+}
+
+// Plays a browser that signs in at once, on a thread of its own as a real
+// one would: loads the authorisation page and follows it to the callback.
+void comeBack(App&, const std::string& url) {
+  std::thread([url] {
+    auto at = url.find('/', std::string("http://").size());
+    httplib::Client browser(url.substr(0, at));
+    browser.set_follow_location(true);
+    (void)browser.Get(url.substr(at));
+  }).detach();
+}
+
+TEST_F(OnlineAppTest, SignInOutcomes) {
+  app->CancelSignIn();  // none running: nothing happens
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::function<void(App&, const std::string&)> browser;  // null: it never comes back
+    std::string error;                                       // empty: no error
+    bool stored;
+  } cases[] = {
+      {"the browser comes back", [&] { service->setIssuedToken("fresh-t\xc3\xb6ken"); }, comeBack, "", true},
+      {"cancelled", [] {},
+       [](App& app, const std::string&) {
+         std::thread([&app] {
+           std::this_thread::sleep_for(100ms);
+           app.CancelSignIn();
+         }).detach();
+       },
+       "", false},
+      {"past its limit", [] {}, nullptr, "sign-in timed out; try again", false},
+      {"an empty token", [&] { service->setIssuedToken(""); }, comeBack, "Skid Online didn't return a sign-in", false},
+      {"the exchange refused", [&] { service->setFault("/api/launcher/token", status(401)); }, comeBack,
+       "signed out of Skid Online", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    local::DeleteSession();
+    service->clearFaults();
+    c.arrange();
+    App signingIn(service->url());
+    signingIn.onlineLimits.signIn = c.browser ? 10s : 200ms;
+    auto w = std::make_shared<RecordingWindow>();
+    if (c.browser) w->onOpen = [&](const std::string& url) { c.browser(signingIn, url); };
+    signingIn.startup(w);
+
+    const auto start = Clock::now();
+    Error err = signingIn.SignIn();
+    EXPECT_LT(Clock::now() - start, 5s);
+    EXPECT_EQ(err ? err.text() : "", c.error);
+    EXPECT_EQ(local::LoadSession(), c.stored ? "fresh-t\xc3\xb6ken" : "");
+    auto calls = w->calls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].rfind("open " + service->url() + "/launcher/authorize?code_challenge=", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1], "show") << "the launcher comes back in front of the browser";
+    signingIn.CancelSignIn();  // the stale cancel does nothing
+  }
+}
+
+// The whole road as on a desktop: xdg-open hands the address to $BROWSER,
+// which follows the service's redirect to the loopback callback.
+TEST_F(OnlineAppTest, SignInThroughTheSystemBrowser) {
+  if (!fs::exists("/usr/bin/xdg-open")) GTEST_SKIP() << "xdg-open isn't installed (package xdg-utils)";
+  // No desktop, so xdg-open goes straight to $BROWSER.
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",
+                           "GNOME_DESKTOP_SESSION_ID"})
+    env.set(name, std::nullopt);
+  env.set("BROWSER", SKID_FAKE_BROWSER);
+  const fs::path page = tmp->path() / "page.html";
+  env.set("SKID_BROWSER_PAGE", page.string());
+  service->setIssuedToken("desktop-token");
+  window->onOpen = [](const std::string& url) { ASSERT_FALSE(shell::openInSystemBrowser(url)); };
+  app->onlineLimits.signIn = 20s;
+
+  ASSERT_FALSE(app->SignIn());
+  EXPECT_EQ(local::LoadSession(), "desktop-token");
+  EXPECT_EQ(state()["user"]["username"], "ann");
+  for (auto until = Clock::now() + 5s; fs::file_size(page) == 0 && Clock::now() < until;) std::this_thread::sleep_for(20ms);
+  std::ifstream in(page);
+  std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(shown.find("You're signed in"), std::string::npos) << shown.substr(0, 200);
+}
+
+TEST_F(OnlineAppTest, OpenSiteAndSignOut) {
+  App early(service->url());
+  early.OpenSite("/account");  // before start-up: no window, nothing happens
+  app->OpenSite("/account");
+  app->OpenSite("/");
+  EXPECT_EQ(window->calls(), (std::vector<std::string>{"open " + service->url() + "/account", "open " + service->url() + "/"}));
+
+  signedIn();
+  app->SignOut();
+  EXPECT_EQ(local::LoadSession(), "");
+  EXPECT_EQ(state()["signedIn"], false);
+  app->SignOut();  // again: nothing to forget
+  EXPECT_TRUE(service->requests().empty()) << "the service isn't told";
+}
+
+TEST_F(OnlineAppTest, BoundOperations) {
+  Bindings table;
+  app->bind(table);
+  signedIn();
+  auto s = table.call("State", Json::array());
+  ASSERT_TRUE(s) << s.error().text();
+  EXPECT_EQ((*s)["gameAccounts"][0], (Json{{"id", 11}, {"username", "Ann"}}));
+  EXPECT_EQ((*s)["events"][1]["starts_on"], "2025-07-01");
+  auto play = table.call("Play", Json::array({99, 0, "Ann"}));
+  ASSERT_FALSE(play);
+  EXPECT_EQ(play.error().text(), "That Game Account isn't yours.");
+  EXPECT_TRUE(table.call("OpenSite", Json::array({"/leaderboards"})));
+  EXPECT_EQ(window->calls().back(), "open " + service->url() + "/leaderboards");
+  EXPECT_TRUE(table.call("SignOut", Json::array()));
+  EXPECT_TRUE(table.call("CancelSignIn", Json::array()));
+  EXPECT_EQ(local::LoadSession(), "");
+}
+
+}  // namespace
+}  // namespace skid
