@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "base/http.h"
+#include "online/decode.h"
 
 namespace skid::online {
 
@@ -50,36 +51,20 @@ std::string failureMessage(const std::string& body) {
 // Records.
 
 Error decodeJSON(const Json& v, User& out) {
-  if (Error e = expectObject(v, "user")) return e;
-  if (v.is_null()) return {};
-  if (Error e = field(v, "id", out.ID)) return e;
-  if (Error e = field(v, "username", out.Username)) return e;
-  if (Error e = field(v, "name", out.Name)) return e;
-  return field(v, "avatar", out.Avatar);
+  return decodeRecord(v, "user", "id", out.ID, "username", out.Username, "name", out.Name, "avatar", out.Avatar);
 }
 
 Error decodeJSON(const Json& v, GameAccount& out) {
-  if (Error e = expectObject(v, "game account")) return e;
-  if (v.is_null()) return {};
-  if (Error e = field(v, "id", out.ID)) return e;
-  return field(v, "username", out.Username);
+  return decodeRecord(v, "game account", "id", out.ID, "username", out.Username);
 }
 
 Error decodeJSON(const Json& v, Event& out) {
-  if (Error e = expectObject(v, "event")) return e;
-  if (v.is_null()) return {};
-  if (Error e = field(v, "id", out.ID)) return e;
-  if (Error e = field(v, "name", out.Name)) return e;
-  if (Error e = field(v, "starts_on", out.StartsOn)) return e;
-  return field(v, "ends_on", out.EndsOn);
+  return decodeRecord(v, "event", "id", out.ID, "name", out.Name, "starts_on", out.StartsOn, "ends_on", out.EndsOn);
 }
 
 Error decodeJSON(const Json& v, Options& out) {
-  if (Error e = expectObject(v, "launch options")) return e;
-  if (v.is_null()) return {};
-  if (Error e = field(v, "game_accounts", out.GameAccounts)) return e;
-  if (Error e = field(v, "events", out.Events)) return e;
-  return field(v, "default_event_id", out.DefaultEventID);
+  return decodeRecord(v, "launch options", "game_accounts", out.GameAccounts, "events", out.Events,
+                      "default_event_id", out.DefaultEventID);
 }
 
 void to_json(Json& j, const User& u) {
@@ -178,20 +163,12 @@ namespace {
 struct SessionAnswer {
   User user;
 };
-Error decodeJSON(const Json& v, SessionAnswer& out) {
-  if (Error e = expectObject(v, "session")) return e;
-  if (v.is_null()) return {};
-  return field(v, "user", out.user);
-}
+Error decodeJSON(const Json& v, SessionAnswer& out) { return decodeRecord(v, "session", "user", out.user); }
 
 struct CodeAnswer {
   std::string code;
 };
-Error decodeJSON(const Json& v, CodeAnswer& out) {
-  if (Error e = expectObject(v, "launch code")) return e;
-  if (v.is_null()) return {};
-  return field(v, "code", out.code);
-}
+Error decodeJSON(const Json& v, CodeAnswer& out) { return decodeRecord(v, "launch code", "code", out.code); }
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "base/hash.h"
 #include "online/client.h"
+#include "online/decode.h"
 
 namespace skid::online {
 
@@ -303,11 +304,7 @@ class LoopbackServer {
 struct TokenAnswer {
   std::string token;
 };
-Error decodeJSON(const Json& v, TokenAnswer& out) {
-  if (Error e = expectObject(v, "token")) return e;
-  if (v.is_null()) return {};
-  return field(v, "token", out.token);
-}
+Error decodeJSON(const Json& v, TokenAnswer& out) { return decodeRecord(v, "token", "token", out.token); }
 
 // The first value of a query key, or nothing when the key is missing.
 std::string firstParam(const httplib::Request& req, const char* key) {

@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
       token = "";
       continue;
     }
+    if (arg != "--port" && arg != "--fail" && arg != "--delay" && arg != "--token" && arg != "--accept")
+      return usage("unknown option " + arg);
     auto v = value();
     if (!v) return usage(arg + " needs a value");
     std::string left, right;
@@ -93,10 +95,8 @@ int main(int argc, char** argv) {
       faults.emplace_back(left, f);
     } else if (arg == "--token") {
       token = *v;
-    } else if (arg == "--accept") {
-      accepted.push_back(*v);
     } else {
-      return usage("unknown option " + arg);
+      accepted.push_back(*v);
     }
   }
 
