@@ -2,9 +2,18 @@ include(GoogleTest)
 
 # skid_test(NAME SOURCES a_test.cpp ... LIBS lib ...): one GoogleTest binary per
 # folder, each test case registered with ctest.
+#
+# In the Windows build the binaries run under Wine (CMAKE_CROSSCOMPILING_EMULATOR),
+# where every start costs about a second: there each binary is one ctest entry
+# that runs all its cases, and nothing is run at build time to list them.
 function(skid_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  endif()
 endfunction()

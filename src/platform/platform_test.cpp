@@ -92,7 +92,7 @@ TEST_F(WindowsRegistry, ReadsStringsAsStored) {
   for (const auto& c : std::vector<Case>{
            {"SteamPath", "c:/program files (x86)/steam"},
            {"Expandable", "%ProgramFiles%\\Steam"},  // not expanded
-           {"Unicode", "C:\\Spiele\\Sk\xc3\xafd \xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0"},
+           {"Unicode", "C:\\Spiele\\Sk\xc3\xaf" "d \xe3\x82\xb2\xe3\x83\xbc\xe3\x83\xa0"},
            {"Empty", ""},
            {"Number", std::nullopt},
            {"Missing", std::nullopt},

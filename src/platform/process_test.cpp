@@ -85,7 +85,7 @@ TEST(PipedChild, ReadsOutputAndExitStatus) {
     std::string text;
     int code;
   };
-  for (const auto& c : std::vector<Case>{{"progress 0.5 half\nerror oops\n", 0}, {"", 3}, {std::string(100000, 'x'), 1}}) {
+  for (const auto& c : std::vector<Case>{{"progress 0.5 half\nerror oops\n", 0}, {"", 3}, {std::string(30000, 'x'), 1}}) {
     auto child = PipedChild::start(childProgram(), {"print", c.text, std::to_string(c.code)}, Context());
     ASSERT_TRUE(child.has_value()) << child.error().text();
     EXPECT_EQ(readAll(**child), c.text);

@@ -1,23 +1,16 @@
 // The HTTP client on libcurl. Each request runs on a worker thread driving a
-// curl multi handle, so that the end of the Context can wake it at once
-// (curl_multi_wakeup) instead of waiting for curl's next progress tick. The
-// body reaches the reader through a bounded buffer: when the reader falls
-// behind, the worker waits and the server's TCP window closes.
+// curl multi handle, so that the end of the Context wakes it at once
+// (curl_multi_wakeup) instead of at curl's next progress tick.
 #include <curl/curl.h>
 
-#include <cctype>
 #include <atomic>
-#include <condition_variable>
-#include <cstring>
-#include <mutex>
-#include <thread>
+#include <cctype>
+#include <cstdlib>
 
-#include "base/http.h"
+#include "platform/http_transfer.h"
 
 namespace skid::http {
 namespace {
-
-constexpr size_t kBufferLimit = 256 * 1024;
 
 void globalInit() {
   static const bool once = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
@@ -31,250 +24,155 @@ std::string trim(std::string_view s) {
   return std::string(s);
 }
 
-struct Transfer {
-  std::string method, url;
-  Context ctx;
-  CancelFunc cancelCtx;
-  StopFunc stopHook = [] { return true; };
+class CurlTransfer : public detail::Transfer {
+ public:
+  using Transfer::Transfer;
 
-  CURLM* multi = nullptr;
-  CURL* easy = nullptr;
-  curl_slist* headerList = nullptr;
-  char errbuf[CURL_ERROR_SIZE] = {};
-  std::thread worker;
-
-  std::mutex mu;
-  std::condition_variable cv;
-  bool headersDone = false;  // the final answer's headers are in
-  bool finished = false;     // the worker is done with curl
-  bool aborted = false;
-  Error abortReason;         // the Context's error; null when the reader closed the body
-  CURLcode result = CURLE_OK;
-  int status = 0;
-  Headers headers;           // of the final answer once headersDone
-  std::string finalUrl;
-  std::string buffer;        // received, not yet read: buffer[bufferStart..]
-  size_t bufferStart = 0;
-
-  // Headers of the answer being received (redirects each start a new block).
-  int blockStatus = 0;
-  Headers blockHeaders;
-  std::atomic<bool> stop{false};
-
-  ~Transfer() {
-    if (easy) {
-      curl_multi_remove_handle(multi, easy);
-      curl_easy_cleanup(easy);
+  ~CurlTransfer() override {
+    if (easy_) {
+      curl_multi_remove_handle(multi_, easy_);
+      curl_easy_cleanup(easy_);
     }
-    if (multi) curl_multi_cleanup(multi);
-    curl_slist_free_all(headerList);
+    if (multi_) curl_multi_cleanup(multi_);
+    curl_slist_free_all(headerList_);
   }
 
-  // Called with mu held, when the final answer starts.
-  void publishHeaders() {
-    if (headersDone) return;
-    headersDone = true;
-    status = blockStatus;
-    headers = std::move(blockHeaders);
+  Error setUp(const Request& req) {
+    multi_ = curl_multi_init();
+    easy_ = curl_easy_init();
+    if (!multi_ || !easy_) return newError("curl: out of memory");
+    CURL* e = easy_;
+    curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf_);
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &CurlTransfer::onData);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
+    curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+
+    if (req.method == "GET") {
+      curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    } else if (req.method == "HEAD") {
+      curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    } else {
+      // POST through curl's own mode so that a 301/302/303 turns it into a
+      // GET, as browsers and Go do; other methods are sent as they are.
+      if (req.method == "POST") curl_easy_setopt(e, CURLOPT_POST, 1L);
+      else curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
+      if (!req.body.empty() || req.method == "POST" || req.method == "PUT" || req.method == "PATCH") {
+        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
+        curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, req.body.c_str());
+      }
+    }
+    for (const auto& [name, value] : req.headers) {
+      // "Name;" sends a header with an empty value; "Name:" would remove it.
+      std::string line = value.empty() ? name + ";" : name + ": " + value;
+      headerList_ = curl_slist_append(headerList_, line.c_str());
+    }
+    // No "Expect: 100-continue" round trip, and no form content type that
+    // the caller didn't ask for.
+    headerList_ = curl_slist_append(headerList_, "Expect:");
+    if (!headerValue(req.headers, "Content-Type")) headerList_ = curl_slist_append(headerList_, "Content-Type:");
+    curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList_);
+    curl_multi_add_handle(multi_, e);
+    return {};
+  }
+
+ protected:
+  void run() override {
+    int running = 1;
+    while (!stop_) {
+      if (curl_multi_perform(multi_, &running) != CURLM_OK || running == 0) break;
+      if (stop_) break;
+      curl_multi_poll(multi_, nullptr, 0, 1000, nullptr);
+    }
+    CURLcode rc = CURLE_ABORTED_BY_CALLBACK;
+    int queued = 0;
+    while (CURLMsg* m = curl_multi_info_read(multi_, &queued))
+      if (m->msg == CURLMSG_DONE) rc = m->data.result;
+    if (rc == CURLE_OK) {
+      publishBlock();
+      finish(Error());
+    } else {
+      finish(curlError(rc));
+    }
+  }
+
+  void wake() override {
+    stop_ = true;
+    curl_multi_wakeup(multi_);
+  }
+
+ private:
+  void publishBlock() {
     char* eff = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &eff) == CURLE_OK && eff) finalUrl = eff;
-    cv.notify_all();
-  }
-
-  void abort(Error why) {
-    {
-      std::lock_guard lock(mu);
-      if (aborted) return;
-      aborted = true;
-      abortReason = std::move(why);
-    }
-    stop = true;
-    cv.notify_all();
-    curl_multi_wakeup(multi);
+    curl_easy_getinfo(easy_, CURLINFO_EFFECTIVE_URL, &eff);
+    publish(blockStatus_, blockHeaders_, eff ? eff : "");
   }
 
   static size_t onHeader(char* data, size_t size, size_t n, void* self) {
-    auto* t = static_cast<Transfer*>(self);
+    auto* t = static_cast<CurlTransfer*>(self);
     std::string_view line(data, size * n);
-    std::lock_guard lock(t->mu);
     if (line.starts_with("HTTP/")) {
-      t->blockHeaders.clear();
-      t->blockStatus = 0;
-      auto sp = line.find(' ');
-      if (sp != std::string_view::npos) t->blockStatus = std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
+      t->blockHeaders_.clear();
+      t->blockStatus_ = 0;
+      if (auto sp = line.find(' '); sp != std::string_view::npos)
+        t->blockStatus_ = std::atoi(std::string(line.substr(sp + 1, 3)).c_str());
     } else if (line == "\r\n" || line == "\n") {
-      // End of a block. An interim (1xx) answer or a redirect that curl
-      // follows is not the answer the caller gets; the latter is settled by
-      // the first body byte or the end of the transfer instead.
-      bool redirect = t->blockStatus >= 300 && t->blockStatus < 400 && headerValue(t->blockHeaders, "location");
-      if (t->blockStatus >= 200 && !redirect) t->publishHeaders();
+      // The end of one answer's headers. An interim (1xx) answer or a
+      // redirect that curl follows is not the caller's answer; a redirect
+      // that curl doesn't follow is settled by the end of the transfer.
+      bool redirect = t->blockStatus_ >= 300 && t->blockStatus_ < 400 && headerValue(t->blockHeaders_, "location");
+      if (t->blockStatus_ >= 200 && !redirect) t->publishBlock();
     } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
-      t->blockHeaders.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+      t->blockHeaders_.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
     }
     return size * n;
   }
 
   static size_t onData(char* data, size_t size, size_t n, void* self) {
-    auto* t = static_cast<Transfer*>(self);
-    std::unique_lock lock(t->mu);
-    t->publishHeaders();
-    t->cv.wait(lock, [&] { return t->aborted || t->buffer.size() - t->bufferStart < kBufferLimit; });
-    if (t->aborted) return 0;
-    if (t->bufferStart > 0) {
-      t->buffer.erase(0, t->bufferStart);
-      t->bufferStart = 0;
-    }
-    t->buffer.append(data, size * n);
-    t->cv.notify_all();
-    return size * n;
+    auto* t = static_cast<CurlTransfer*>(self);
+    t->publishBlock();
+    return t->push(data, size * n) ? size * n : 0;
   }
 
   static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<Transfer*>(self)->stop ? 1 : 0;
+    return static_cast<CurlTransfer*>(self)->stop_ ? 1 : 0;
   }
 
-  void run() {
-    int running = 1;
-    while (!stop) {
-      if (curl_multi_perform(multi, &running) != CURLM_OK || running == 0) break;
-      if (stop) break;
-      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
-    }
-    CURLcode rc = CURLE_ABORTED_BY_CALLBACK;
-    int queued = 0;
-    while (CURLMsg* m = curl_multi_info_read(multi, &queued))
-      if (m->msg == CURLMSG_DONE) rc = m->data.result;
-    std::lock_guard lock(mu);
-    if (rc == CURLE_OK) publishHeaders();
-    result = rc;
-    finished = true;
-    cv.notify_all();
-  }
-
-  Error curlError() const {
-    std::string msg = errbuf[0] ? errbuf : curl_easy_strerror(result);
+  Error curlError(CURLcode rc) const {
+    std::string msg = errbuf_[0] ? errbuf_ : curl_easy_strerror(rc);
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
+    // Go-style: messages start in lower case.
     if (msg.size() > 1 && std::isupper(static_cast<unsigned char>(msg[0])) &&
         !std::isupper(static_cast<unsigned char>(msg[1])))
       msg[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(msg[0])));
     return newError(msg);
   }
 
-  // Ends the transfer and the worker; safe to call more than once.
-  void close() {
-    abort(Error());
-    if (worker.joinable()) worker.join();
-    stopHook();
-    if (cancelCtx) cancelCtx();
-  }
-};
-
-class CurlBody : public Body {
- public:
-  explicit CurlBody(std::shared_ptr<Transfer> t) : t_(std::move(t)) {}
-  ~CurlBody() override { t_->close(); }
-
-  Result<size_t> read(char* out, size_t size) override {
-    auto& t = *t_;
-    std::unique_lock lock(t.mu);
-    t.cv.wait(lock, [&] { return t.aborted || t.finished || t.bufferStart < t.buffer.size(); });
-    if (t.aborted)
-      return std::unexpected(transportError(t.method, t.url, t.abortReason ? t.abortReason : newError("body closed"), true));
-    if (t.bufferStart < t.buffer.size()) {
-      size_t n = std::min(size, t.buffer.size() - t.bufferStart);
-      std::memcpy(out, t.buffer.data() + t.bufferStart, n);
-      t.bufferStart += n;
-      t.cv.notify_all();
-      return n;
-    }
-    if (t.result != CURLE_OK) return std::unexpected(transportError(t.method, t.url, t.curlError(), true));
-    return size_t{0};
-  }
-
- private:
-  std::shared_ptr<Transfer> t_;
+  CURLM* multi_ = nullptr;
+  CURL* easy_ = nullptr;
+  curl_slist* headerList_ = nullptr;
+  char errbuf_[CURL_ERROR_SIZE] = {};
+  std::atomic<bool> stop_{false};
+  int blockStatus_ = 0;  // of the answer whose headers are coming in
+  Headers blockHeaders_;
 };
 
 }  // namespace
 
 Result<Response> send(Request req) {
   globalInit();
-  auto t = std::make_shared<Transfer>();
-  t->method = req.method;
-  t->url = req.url;
-  std::tie(t->ctx, t->cancelCtx) =
-      req.timeout.count() > 0 ? WithTimeout(req.ctx, req.timeout) : WithCancel(req.ctx);
-  if (auto err = t->ctx.err()) {
-    t->cancelCtx();
-    return std::unexpected(transportError(req.method, req.url, err));
-  }
-
-  t->multi = curl_multi_init();
-  t->easy = curl_easy_init();
-  if (!t->multi || !t->easy) return std::unexpected(transportError(req.method, req.url, newError("curl: out of memory")));
-  CURL* e = t->easy;
-  curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Transfer::onData);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &Transfer::onProgress);
-  curl_easy_setopt(e, CURLOPT_XFERINFODATA, t.get());
-  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-
-  if (req.method == "GET") {
-    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-  } else if (req.method == "HEAD") {
-    curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-  } else {
-    // POST through curl's own mode so that a 301/302/303 turns it into a GET,
-    // as browsers and Go do; other methods are sent as they are.
-    if (req.method == "POST") curl_easy_setopt(e, CURLOPT_POST, 1L);
-    else curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, req.method.c_str());
-    if (!req.body.empty() || req.method == "POST" || req.method == "PUT" || req.method == "PATCH") {
-      curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(req.body.size()));
-      curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, req.body.c_str());
-    }
-  }
-  for (const auto& [name, value] : req.headers) {
-    // "Name;" sends a header with an empty value; "Name:" would remove it.
-    std::string line = value.empty() ? name + ";" : name + ": " + value;
-    t->headerList = curl_slist_append(t->headerList, line.c_str());
-  }
-  t->headerList = curl_slist_append(t->headerList, "Expect:");
-  if (!headerValue(req.headers, "Content-Type")) t->headerList = curl_slist_append(t->headerList, "Content-Type:");
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headerList);
-  curl_multi_add_handle(t->multi, e);
-
-  std::weak_ptr<Transfer> weak = t;
-  t->worker = std::thread([t] { t->run(); });
-  t->stopHook = t->ctx.onDone([weak] {
-    if (auto s = weak.lock()) s->abort(s->ctx.err());
-  });
-
-  std::unique_lock lock(t->mu);
-  t->cv.wait(lock, [&] { return t->aborted || t->headersDone || t->finished; });
-  Error failure;
-  if (t->aborted) failure = transportError(req.method, req.url, t->abortReason);
-  else if (!t->headersDone) failure = transportError(req.method, req.url, t->curlError());
-  if (failure) {
-    lock.unlock();
-    t->close();
-    return std::unexpected(failure);
-  }
-  Response r;
-  r.status = t->status;
-  r.headers = t->headers;
-  r.url = t->finalUrl.empty() ? req.url : t->finalUrl;
-  lock.unlock();
-  r.body = std::make_unique<CurlBody>(t);
-  return r;
+  auto t = std::make_shared<CurlTransfer>(req.method, req.url);
+  if (auto err = t->setUp(req)) return std::unexpected(transportError(req.method, req.url, err));
+  return detail::Transfer::start(t, req);
 }
 
 }  // namespace skid::http

@@ -10,8 +10,16 @@
 #include <string>
 #include <thread>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);  // the bytes as given, no CR added
+#endif
   std::string mode = argv[1];
   if (mode == "record" && argc >= 3) {
     std::string out = argv[2];

@@ -1,0 +1,127 @@
+#include "platform/http_transfer.h"
+
+#include <cstring>
+
+namespace skid::http::detail {
+
+namespace {
+// How far the network may run ahead of the reader.
+constexpr size_t kBufferLimit = 256 * 1024;
+
+class StreamBody : public Body {
+ public:
+  explicit StreamBody(std::shared_ptr<Transfer> t) : t_(std::move(t)) {}
+  ~StreamBody() override { t_->close(); }
+  Result<size_t> read(char* out, size_t size) override { return t_->read(out, size); }
+
+ private:
+  std::shared_ptr<Transfer> t_;
+};
+}  // namespace
+
+void Transfer::publish(int status, Headers headers, std::string finalUrl) {
+  std::lock_guard lock(mu_);
+  if (published_) return;
+  published_ = true;
+  head_.status = status;
+  head_.headers = std::move(headers);
+  head_.url = finalUrl.empty() ? url_ : std::move(finalUrl);
+  cv_.notify_all();
+}
+
+bool Transfer::push(const char* data, size_t size) {
+  std::unique_lock lock(mu_);
+  cv_.wait(lock, [&] { return aborted_ || buffer_.size() - bufferStart_ < kBufferLimit; });
+  if (aborted_) return false;
+  if (bufferStart_ > 0) {
+    buffer_.erase(0, bufferStart_);
+    bufferStart_ = 0;
+  }
+  buffer_.append(data, size);
+  cv_.notify_all();
+  return true;
+}
+
+void Transfer::finish(Error failure) {
+  std::lock_guard lock(mu_);
+  if (finished_) return;
+  finished_ = true;
+  failure_ = std::move(failure);
+  cv_.notify_all();
+}
+
+bool Transfer::aborted() const {
+  std::lock_guard lock(mu_);
+  return aborted_;
+}
+
+void Transfer::abort(Error why) {
+  {
+    std::lock_guard lock(mu_);
+    if (aborted_) return;
+    aborted_ = true;
+    abortReason_ = std::move(why);
+  }
+  cv_.notify_all();
+  wake();
+}
+
+Result<Response> Transfer::start(std::shared_ptr<Transfer> t, const Request& req) {
+  std::tie(t->ctx_, t->cancel_) =
+      req.timeout.count() > 0 ? WithTimeout(req.ctx, req.timeout) : WithCancel(req.ctx);
+  if (auto err = t->ctx_.err()) {
+    t->cancel_();
+    return std::unexpected(transportError(t->method_, t->url_, err));
+  }
+  t->worker_ = std::thread([t] {
+    t->run();
+    t->finish(Error());  // in case run() returned without saying how it ended
+  });
+  std::weak_ptr<Transfer> weak = t;
+  t->stopHook_ = t->ctx_.onDone([weak] {
+    if (auto s = weak.lock()) s->abort(s->ctx_.err());
+  });
+
+  std::unique_lock lock(t->mu_);
+  t->cv_.wait(lock, [&] { return t->aborted_ || t->published_ || t->finished_; });
+  Error failure;
+  if (t->aborted_) failure = transportError(t->method_, t->url_, t->abortReason_);
+  else if (!t->published_) failure = transportError(t->method_, t->url_, t->failure_ ? t->failure_ : newError("no answer"));
+  if (failure) {
+    lock.unlock();
+    t->close();
+    return std::unexpected(failure);
+  }
+  Response r;
+  r.status = t->head_.status;
+  r.headers = t->head_.headers;
+  r.url = t->head_.url;
+  lock.unlock();
+  r.body = std::make_unique<StreamBody>(t);
+  return r;
+}
+
+Result<size_t> Transfer::read(char* out, size_t size) {
+  std::unique_lock lock(mu_);
+  cv_.wait(lock, [&] { return aborted_ || finished_ || bufferStart_ < buffer_.size(); });
+  if (aborted_)
+    return std::unexpected(transportError(method_, url_, abortReason_ ? abortReason_ : newError("body closed"), true));
+  if (bufferStart_ < buffer_.size()) {
+    size_t n = std::min(size, buffer_.size() - bufferStart_);
+    std::memcpy(out, buffer_.data() + bufferStart_, n);
+    bufferStart_ += n;
+    cv_.notify_all();
+    return n;
+  }
+  if (failure_) return std::unexpected(transportError(method_, url_, failure_, true));
+  return size_t{0};
+}
+
+void Transfer::close() {
+  abort(Error());
+  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+  stopHook_();
+  if (cancel_) cancel_();
+}
+
+}  // namespace skid::http::detail

@@ -1,0 +1,169 @@
+// The HTTP client on WinHTTP. The blocking WinHTTP calls run on the
+// transfer's worker thread; the end of the Context closes the request
+// handle, which makes a pending call return at once.
+#include <windows.h>
+#include <winhttp.h>
+
+#include <mutex>
+
+#include "platform/http_transfer.h"
+#include "platform/win32/util.h"
+
+namespace skid::http {
+namespace {
+
+using platform::win::narrow;
+using platform::win::widen;
+using platform::win::winError;
+
+// One session for the process (WinHTTP sessions are thread-safe); the
+// system's proxy settings, detected automatically where Windows can.
+HINTERNET session() {
+  static HINTERNET s = [] {
+    HINTERNET h = WinHttpOpen(L"SkidLauncher", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                              WINHTTP_NO_PROXY_BYPASS, 0);
+    if (!h)  // before Windows 8.1 (and in Wine): the configured proxy
+      h = WinHttpOpen(L"SkidLauncher", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                      WINHTTP_NO_PROXY_BYPASS, 0);
+    return h;
+  }();
+  return s;
+}
+
+Headers parseRawHeaders(const std::wstring& raw) {
+  Headers out;
+  std::string text = narrow(raw);
+  size_t pos = text.find("\r\n");  // skip the status line
+  while (pos != std::string::npos && pos + 2 < text.size()) {
+    size_t start = pos + 2;
+    size_t end = text.find("\r\n", start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (auto colon = line.find(':'); colon != std::string::npos) {
+      std::string value = line.substr(colon + 1);
+      value.erase(0, value.find_first_not_of(" \t"));
+      out.emplace_back(line.substr(0, colon), value);
+    }
+    pos = end;
+  }
+  return out;
+}
+
+class WinHttpTransfer : public detail::Transfer {
+ public:
+  WinHttpTransfer(const Request& req) : Transfer(req.method, req.url), req_(req) {}
+
+ protected:
+  void run() override {
+    Error failure = exchange();
+    std::lock_guard lock(hmu_);
+    if (request_) WinHttpCloseHandle(request_);
+    if (connect_) WinHttpCloseHandle(connect_);
+    request_ = connect_ = nullptr;
+    finish(failure);
+  }
+
+  void wake() override {
+    std::lock_guard lock(hmu_);
+    if (request_) WinHttpCloseHandle(request_);
+    request_ = nullptr;
+  }
+
+ private:
+  static Error fail(const char* op) { return winError(op, "", GetLastError()); }
+
+  Error exchange() {
+    if (!session()) return fail("WinHttpOpen");
+    std::wstring url = widen(req_.url);
+    URL_COMPONENTS uc{};
+    uc.dwStructSize = sizeof uc;
+    uc.dwSchemeLength = uc.dwHostNameLength = uc.dwUrlPathLength = uc.dwExtraInfoLength = static_cast<DWORD>(-1);
+    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &uc)) return fail("parse");
+    if (uc.nScheme != INTERNET_SCHEME_HTTP && uc.nScheme != INTERNET_SCHEME_HTTPS)
+      return newError("unsupported protocol scheme");
+    std::wstring host(uc.lpszHostName, uc.dwHostNameLength);
+    std::wstring path = std::wstring(uc.lpszUrlPath, uc.dwUrlPathLength) + std::wstring(uc.lpszExtraInfo, uc.dwExtraInfoLength);
+    if (path.empty()) path = L"/";
+
+    HINTERNET request;
+    {
+      std::lock_guard lock(hmu_);
+      if (aborted()) return newError("aborted");
+      connect_ = WinHttpConnect(session(), host.c_str(), uc.nPort, 0);
+      if (!connect_) return fail("connect");
+      request_ = WinHttpOpenRequest(connect_, widen(req_.method).c_str(), path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                    WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                    uc.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
+      if (!request_) return fail("connect");
+      request = request_;
+    }
+    DWORD noCookies = WINHTTP_DISABLE_COOKIES;
+    WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
+    DWORD maxRedirects = 10;
+    WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &maxRedirects, sizeof maxRedirects);
+    // The overall limit is the Context's; WinHTTP's own limits only stop it
+    // from giving up earlier (0 = wait without end).
+    int ms = 0;
+    if (auto dl = context().deadline()) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*dl - Clock::now()).count();
+      ms = static_cast<int>(std::max<long long>(1, std::min<long long>(left + 1000, 0x7fffffff)));
+    }
+    WinHttpSetTimeouts(request, ms, ms, ms, ms);
+
+    std::wstring headers;
+    for (const auto& [name, value] : req_.headers) headers += widen(name) + L": " + widen(value) + L"\r\n";
+    if (!WinHttpSendRequest(request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                            static_cast<DWORD>(headers.size()),
+                            req_.body.empty() ? WINHTTP_NO_REQUEST_DATA : req_.body.data(),
+                            static_cast<DWORD>(req_.body.size()), static_cast<DWORD>(req_.body.size()), 0))
+      return fail("send");
+    if (!WinHttpReceiveResponse(request, nullptr)) return fail("receive");
+
+    DWORD status = 0, size = sizeof status;
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
+                             &status, &size, WINHTTP_NO_HEADER_INDEX))
+      return fail("receive");
+    std::wstring raw;
+    size = 0;
+    WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
+                        WINHTTP_NO_HEADER_INDEX);
+    raw.resize(size / sizeof(wchar_t) + 1);
+    if (WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(), &size,
+                            WINHTTP_NO_HEADER_INDEX))
+      raw.resize(size / sizeof(wchar_t));
+    else
+      raw.clear();
+    std::wstring finalUrl;
+    size = 0;
+    WinHttpQueryOption(request, WINHTTP_OPTION_URL, nullptr, &size);
+    finalUrl.resize(size / sizeof(wchar_t) + 1);
+    if (WinHttpQueryOption(request, WINHTTP_OPTION_URL, finalUrl.data(), &size)) finalUrl.resize(size / sizeof(wchar_t));
+    else finalUrl.clear();
+    publish(static_cast<int>(status), parseRawHeaders(raw), narrow(finalUrl));
+
+    std::string buf(64 * 1024, '\0');
+    for (;;) {
+      // Ask what has arrived first: a read of more than that may wait for
+      // the buffer to fill instead of handing over what is there.
+      DWORD avail = 0, got = 0;
+      if (!WinHttpQueryDataAvailable(request, &avail)) return fail("read");
+      if (avail == 0) return {};
+      if (!WinHttpReadData(request, buf.data(), std::min<DWORD>(avail, static_cast<DWORD>(buf.size())), &got))
+        return fail("read");
+      if (got == 0) return {};
+      if (!push(buf.data(), got)) return newError("aborted");
+    }
+  }
+
+  Request req_;
+  std::mutex hmu_;  // guards the handles against the closing in wake()
+  HINTERNET connect_ = nullptr, request_ = nullptr;
+};
+
+}  // namespace
+
+Result<Response> send(Request req) {
+  auto t = std::make_shared<WinHttpTransfer>(req);
+  return detail::Transfer::start(t, req);
+}
+
+}  // namespace skid::http
