@@ -52,17 +52,15 @@ class HttpClient : public ::testing::Test {
     // Half the body, then the rest only once the test has read the first
     // half: an answer must reach the caller before the server has sent it all.
     server.Get("/gated", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+      res.set_content_provider(22, "text/plain", [this](size_t offset, size_t, httplib::DataSink& sink) {
         if (offset == 0) return sink.write("first-half;", 11);
         while (!gate && !stopping) std::this_thread::sleep_for(5ms);
-        sink.write("second-half", 11);
-        sink.done();
-        return true;
+        return sink.write("second-half", 11);
       });
     });
     // Headers and a little body, then silence until the server stops.
     server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("text/plain", [this](size_t offset, httplib::DataSink& sink) {
+      res.set_content_provider(1000, "text/plain", [this](size_t offset, size_t, httplib::DataSink& sink) {
         if (offset == 0) return sink.write("begin", 5);
         while (!stopping) std::this_thread::sleep_for(5ms);
         return false;
@@ -81,6 +79,9 @@ class HttpClient : public ::testing::Test {
     server.Get("/method", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.method, "text/plain");
     });
+    // One request per connection: a client's idle pooled connection would
+    // otherwise hold up the server's stop for its keep-alive time.
+    server.set_keep_alive_max_count(1);
     port = server.bind_to_any_port("127.0.0.1");
     ASSERT_GT(port, 0);
     thread = std::thread([this] { server.listen_after_bind(); });

@@ -119,7 +119,10 @@ Result<size_t> Transfer::read(char* out, size_t size) {
 
 void Transfer::close() {
   abort(Error());
-  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
+  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
+    if (joinable()) worker_.join();
+    else worker_.detach();
+  }
   stopHook_();
   if (cancel_) cancel_();
 }

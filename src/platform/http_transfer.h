@@ -46,6 +46,10 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   // Wakes a worker blocked in the transport once aborted() is true. Called
   // from any thread, possibly after the worker has finished.
   virtual void wake() {}
+  // Whether close() may wait for the worker. A transport whose blocking calls
+  // don't end when woken (WinHTTP under Wine) leaves it to finish alone; it
+  // holds its own reference to the transfer.
+  virtual bool joinable() const { return true; }
 
  private:
   void abort(Error why);

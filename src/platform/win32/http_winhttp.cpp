@@ -62,6 +62,8 @@ class WinHttpTransfer : public detail::Transfer {
     finish(failure);
   }
 
+  bool joinable() const override { return false; }
+
   void wake() override {
     std::lock_guard lock(hmu_);
     if (request_) WinHttpCloseHandle(request_);
@@ -71,75 +73,107 @@ class WinHttpTransfer : public detail::Transfer {
  private:
   static Error fail(const char* op) { return winError(op, "", GetLastError()); }
 
+  // Where a redirect leads, from the address that answered with it.
+  static std::wstring resolve(const URL_COMPONENTS& uc, const std::wstring& location) {
+    if (location.find(L"://") != std::wstring::npos) return location;
+    std::wstring scheme(uc.lpszScheme, uc.dwSchemeLength);
+    if (location.starts_with(L"//")) return scheme + L":" + location;
+    std::wstring origin = scheme + L"://" + std::wstring(uc.lpszHostName, uc.dwHostNameLength) + L":" +
+                          std::to_wstring(uc.nPort);
+    if (location.starts_with(L"/")) return origin + location;
+    std::wstring path(uc.lpszUrlPath, uc.dwUrlPathLength);
+    return origin + path.substr(0, path.rfind(L'/') + 1) + location;
+  }
+
+  // Redirects are followed here rather than by WinHTTP, so that every
+  // Windows (and Wine) treats them alike: at most 10, and a POST answered
+  // with 301, 302 or 303 goes on as a GET without its body.
   Error exchange() {
     if (!session()) return fail("WinHttpOpen");
-    std::wstring url = widen(req_.url);
-    URL_COMPONENTS uc{};
-    uc.dwStructSize = sizeof uc;
-    uc.dwSchemeLength = uc.dwHostNameLength = uc.dwUrlPathLength = uc.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &uc)) return fail("parse");
-    if (uc.nScheme != INTERNET_SCHEME_HTTP && uc.nScheme != INTERNET_SCHEME_HTTPS)
-      return newError("unsupported protocol scheme");
+    std::wstring url = widen(req_.url), method = widen(req_.method);
+    std::string body = req_.body;
+    for (int redirects = 0;; ++redirects) {
+      URL_COMPONENTS uc{};
+      uc.dwStructSize = sizeof uc;
+      uc.dwSchemeLength = uc.dwHostNameLength = uc.dwUrlPathLength = uc.dwExtraInfoLength = static_cast<DWORD>(-1);
+      if (!WinHttpCrackUrl(url.c_str(), 0, 0, &uc)) return fail("parse");
+      if (uc.nScheme != INTERNET_SCHEME_HTTP && uc.nScheme != INTERNET_SCHEME_HTTPS)
+        return newError("unsupported protocol scheme");
+      HINTERNET request = open(uc, method);
+      if (!request) return aborted() ? newError("aborted") : fail("connect");
+
+      std::wstring headers;
+      for (const auto& [name, value] : req_.headers) headers += widen(name) + L": " + widen(value) + L"\r\n";
+      if (!WinHttpSendRequest(request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
+                              static_cast<DWORD>(headers.size()), body.empty() ? WINHTTP_NO_REQUEST_DATA : body.data(),
+                              static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()), 0))
+        return fail("send");
+      if (!WinHttpReceiveResponse(request, nullptr)) return fail("receive");
+
+      DWORD status = 0, size = sizeof status;
+      if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+        return fail("receive");
+      Headers answer = parseRawHeaders(rawHeaders(request));
+      auto location = headerValue(answer, "Location");
+      bool redirect = status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+      if (redirect && location) {
+        if (redirects == 10) return newError("stopped after 10 redirects");
+        url = resolve(uc, widen(*location));
+        if (status == 303 || (status != 307 && status != 308 && method == L"POST")) {
+          if (method != L"HEAD") method = L"GET";
+          body.clear();
+        }
+        continue;
+      }
+      publish(static_cast<int>(status), std::move(answer), narrow(url));
+      return readBody(request);
+    }
+  }
+
+  // A request on a new connection; the previous one, if any, is closed.
+  HINTERNET open(const URL_COMPONENTS& uc, const std::wstring& method) {
+    std::lock_guard lock(hmu_);
+    if (request_) WinHttpCloseHandle(request_);
+    if (connect_) WinHttpCloseHandle(connect_);
+    request_ = connect_ = nullptr;
+    if (aborted()) return nullptr;
     std::wstring host(uc.lpszHostName, uc.dwHostNameLength);
     std::wstring path = std::wstring(uc.lpszUrlPath, uc.dwUrlPathLength) + std::wstring(uc.lpszExtraInfo, uc.dwExtraInfoLength);
     if (path.empty()) path = L"/";
-
-    HINTERNET request;
-    {
-      std::lock_guard lock(hmu_);
-      if (aborted()) return newError("aborted");
-      connect_ = WinHttpConnect(session(), host.c_str(), uc.nPort, 0);
-      if (!connect_) return fail("connect");
-      request_ = WinHttpOpenRequest(connect_, widen(req_.method).c_str(), path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                    WINHTTP_DEFAULT_ACCEPT_TYPES,
-                                    uc.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
-      if (!request_) return fail("connect");
-      request = request_;
-    }
+    connect_ = WinHttpConnect(session(), host.c_str(), uc.nPort, 0);
+    if (!connect_) return nullptr;
+    request_ = WinHttpOpenRequest(connect_, method.c_str(), path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                  WINHTTP_DEFAULT_ACCEPT_TYPES, uc.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);
+    if (!request_) return nullptr;
     DWORD noCookies = WINHTTP_DISABLE_COOKIES;
-    WinHttpSetOption(request, WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
-    DWORD maxRedirects = 10;
-    WinHttpSetOption(request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &maxRedirects, sizeof maxRedirects);
-    // The overall limit is the Context's; WinHTTP's own limits only stop it
+    WinHttpSetOption(request_, WINHTTP_OPTION_DISABLE_FEATURE, &noCookies, sizeof noCookies);
+    DWORD never = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+    WinHttpSetOption(request_, WINHTTP_OPTION_REDIRECT_POLICY, &never, sizeof never);
+    // The overall limit is the Context's; WinHTTP's own limits only keep it
     // from giving up earlier (0 = wait without end).
     int ms = 0;
     if (auto dl = context().deadline()) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*dl - Clock::now()).count();
       ms = static_cast<int>(std::max<long long>(1, std::min<long long>(left + 1000, 0x7fffffff)));
     }
-    WinHttpSetTimeouts(request, ms, ms, ms, ms);
+    WinHttpSetTimeouts(request_, ms, ms, ms, ms);
+    return request_;
+  }
 
-    std::wstring headers;
-    for (const auto& [name, value] : req_.headers) headers += widen(name) + L": " + widen(value) + L"\r\n";
-    if (!WinHttpSendRequest(request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
-                            static_cast<DWORD>(headers.size()),
-                            req_.body.empty() ? WINHTTP_NO_REQUEST_DATA : req_.body.data(),
-                            static_cast<DWORD>(req_.body.size()), static_cast<DWORD>(req_.body.size()), 0))
-      return fail("send");
-    if (!WinHttpReceiveResponse(request, nullptr)) return fail("receive");
-
-    DWORD status = 0, size = sizeof status;
-    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, WINHTTP_HEADER_NAME_BY_INDEX,
-                             &status, &size, WINHTTP_NO_HEADER_INDEX))
-      return fail("receive");
-    std::wstring raw;
-    size = 0;
+  static std::wstring rawHeaders(HINTERNET request) {
+    DWORD size = 0;
     WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, nullptr, &size,
                         WINHTTP_NO_HEADER_INDEX);
-    raw.resize(size / sizeof(wchar_t) + 1);
-    if (WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(), &size,
-                            WINHTTP_NO_HEADER_INDEX))
-      raw.resize(size / sizeof(wchar_t));
-    else
-      raw.clear();
-    std::wstring finalUrl;
-    size = 0;
-    WinHttpQueryOption(request, WINHTTP_OPTION_URL, nullptr, &size);
-    finalUrl.resize(size / sizeof(wchar_t) + 1);
-    if (WinHttpQueryOption(request, WINHTTP_OPTION_URL, finalUrl.data(), &size)) finalUrl.resize(size / sizeof(wchar_t));
-    else finalUrl.clear();
-    publish(static_cast<int>(status), parseRawHeaders(raw), narrow(finalUrl));
+    std::wstring raw(size / sizeof(wchar_t) + 1, L'\0');
+    if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, WINHTTP_HEADER_NAME_BY_INDEX, raw.data(), &size,
+                             WINHTTP_NO_HEADER_INDEX))
+      return {};
+    raw.resize(size / sizeof(wchar_t));
+    return raw;
+  }
 
+  Error readBody(HINTERNET request) {
     std::string buf(64 * 1024, '\0');
     for (;;) {
       // Ask what has arrived first: a read of more than that may wait for
