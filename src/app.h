@@ -10,6 +10,8 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "bindings.h"
+#include "local/installs.h"
+#include "local/settings.h"
 #include "online/client.h"
 #include "shell/shell.h"
 
@@ -21,6 +23,8 @@ struct Platform {
   const char* value;
   // The game's name as messages use it.
   std::string gameApp() const;
+  // Refuses while the game runs: it rewrites its settings when it quits.
+  Error settingsInUse() const;
   bool operator==(const Platform& other) const;
 };
 inline constexpr Platform PlatformWindows{"windows"};
@@ -32,6 +36,22 @@ inline constexpr Platform thisPlatform = PlatformWindows;
 Error cancelled(const Error& err);
 
 using Window = std::shared_ptr<shell::Window>;
+
+// The result of a file check, for the page.
+struct FileCheck {
+  std::vector<std::string> Bad;  // manifest paths of missing or differing files
+  std::string Source;            // the remembered install source, when it still exists
+  std::string Disc;              // always empty
+  bool Steam = false;            // the game folder in use is Steam's
+  bool Online = false;           // the 1.2 update alone repairs every bad file
+};
+void to_json(Json& j, const FileCheck& c);
+
+// Refuses while the game runs.
+Error gameStopped();
+// The remembered install source when something is still at that path.
+std::string discSource();
+void rememberSource(const std::string& source);
 
 // The sign-in state the page shows: who is signed in, the Game Accounts and
 // Events to choose from and the ones to preselect. Lists the service didn't
@@ -93,6 +113,19 @@ class App {
   // Stores the cancel function of the running sign-in; cancels it on request.
   void setStopSignIn(CancelFunc stop);
   void stopSignInNow();
+
+  // The game's settings, the game folder in use, the copies found, the
+  // patch's items and its removal, the file check, and the dialogs.
+  Result<local::Settings> Settings();
+  Error SaveSettings(const local::Settings& changes);
+  Error SetGameDir(const std::string& dir);
+  std::vector<local::Install> Installs();
+  local::Install InstallAt(const std::string& dir);
+  std::vector<std::string> PatchItems();
+  Error RemovePatch();
+  Result<std::optional<FileCheck>> CheckFiles();
+  Result<std::string> ChooseFolder(const std::string& title);
+  Result<std::string> ChooseImage(const std::string& title);
 
   // Online state and play: the sign-in state, the browser sign-in and its
   // cancel, signing out, pages of the service's site, and starting the game

@@ -1,16 +1,20 @@
 // The operations the page can call, by name. Each area adds its own here.
 #include "app.h"
-#include "local/settings.h"
 
 namespace skid {
 
 void App::bind(Bindings& t) {
   t.bind<>("CancelWork", [this] { CancelWork(); });
-  t.bind<>("Settings", []() -> Result<local::Settings> {
-    auto [settings, err] = local::LoadSettings();
-    if (err) return std::unexpected(err);
-    return settings;
-  });
+  t.bind<>("Settings", [this] { return Settings(); });
+  t.bind<local::Settings>("SaveSettings", [this](const local::Settings& s) { return SaveSettings(s); });
+  t.bind<std::string>("SetGameDir", [this](const std::string& dir) { return SetGameDir(dir); });
+  t.bind<>("Installs", [this] { return Installs(); });
+  t.bind<std::string>("InstallAt", [this](const std::string& dir) { return InstallAt(dir); });
+  t.bind<>("PatchItems", [this] { return PatchItems(); });
+  t.bind<>("RemovePatch", [this] { return RemovePatch(); });
+  t.bind<>("CheckFiles", [this] { return CheckFiles(); });
+  t.bind<std::string>("ChooseFolder", [this](const std::string& title) { return ChooseFolder(title); });
+  t.bind<std::string>("ChooseImage", [this](const std::string& title) { return ChooseImage(title); });
   t.bind<>("State", [this] { return State(); });
   t.bind<>("SignIn", [this] { return SignIn(); });
   t.bind<>("CancelSignIn", [this] { CancelSignIn(); });

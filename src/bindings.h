@@ -63,10 +63,16 @@ class Bindings {
     } else if constexpr (requires { typename T::error_type; }) {
       if (!r) return std::unexpected(r.error());
       if constexpr (std::is_void_v<typename T::value_type>) return Json();
-      else return Json(*r);
+      else return toJson(*r);
     } else {
-      return Json(std::forward<R>(r));
+      return toJson(std::forward<R>(r));
     }
+  }
+  // Like Json(v), with an empty optional as null.
+  template <class V>
+  static Json toJson(const V& v) {
+    if constexpr (requires { v.has_value(); *v; }) return v ? Json(*v) : Json();
+    else return Json(v);
   }
   std::map<std::string, Entry> entries_;
 };

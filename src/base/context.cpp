@@ -167,9 +167,9 @@ std::pair<Context, CancelFunc> WithCancel(const Context& parent) {
     std::lock_guard lock(s->mu);
     if (!s->err) s->detachFromParent = std::move(stop);
   }
-  CancelFunc cancel = [weak] {
-    if (auto c = weak.lock()) c->end(ErrCanceled);
-  };
+  // The cancel function keeps the context alive: a caller may keep only the
+  // cancel function and still expect it to end what was bound to the context.
+  CancelFunc cancel = [s] { s->end(ErrCanceled); };
   return {Context(s), cancel};
 }
 

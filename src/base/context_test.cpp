@@ -67,6 +67,18 @@ TEST(Context, OnDoneRunsOnceAndCanBeTakenBack) {
   EXPECT_EQ(late, 1);
 }
 
+TEST(Context, CancelReachesHooksAfterTheContextHandleIsGone) {
+  std::atomic<int> ran{0};
+  CancelFunc cancel;
+  {
+    auto [ctx, c] = WithCancel(Context());
+    ctx.onDone([&] { ran++; });
+    cancel = c;
+  }
+  cancel();
+  EXPECT_EQ(ran.load(), 1);
+}
+
 TEST(Context, CancelFromManyThreadsAtOnce) {
   auto [ctx, cancel] = WithCancel(Context());
   std::atomic<int> ran{0};

@@ -1,0 +1,100 @@
+// Bound operations on the game folder that need no download: settings, the
+// game folder in use, the copies found, the patch's items and removal, the
+// file check and the dialogs.
+#include "app.h"
+#include "local/cache.h"
+#include "local/files.h"
+#include "local/discovery.h"
+#include "local/launch.h"
+#include "local/patch.h"
+#include "local/steam.h"
+#include "local/verify.h"
+
+namespace skid {
+
+void to_json(Json& j, const FileCheck& c) {
+  j = Json{{"bad", c.Bad}, {"source", c.Source}, {"disc", c.Disc}, {"steam", c.Steam}, {"online", c.Online}};
+}
+
+Error gameStopped() {
+  if (local::GameRunning()) return newError("quit Skid first to update the Windows Patch");
+  return {};
+}
+
+Error Platform::settingsInUse() const {
+  if (local::GameRunning()) return newError("quit " + gameApp() + " first; it would overwrite these settings");
+  return {};
+}
+
+std::string discSource() {
+  std::string src = local::LoadCache().InstallSrc;
+  return !src.empty() && local::exists(src) ? src : "";
+}
+
+void rememberSource(const std::string& source) {
+  local::Cache cache = local::LoadCache();
+  cache.InstallSrc = source;
+  local::SaveCache(cache);
+}
+
+Result<local::Settings> App::Settings() {
+  auto [settings, err] = local::LoadSettings();
+  if (err) return std::unexpected(err);
+  return settings;
+}
+
+Error App::SaveSettings(const local::Settings& changes) {
+  if (Error e = thisPlatform.settingsInUse()) return e;
+  return local::SaveSettings(changes);
+}
+
+Error App::SetGameDir(const std::string& dir) {
+  auto [settings, err] = local::LoadSettings();
+  if (err) return err;
+  settings["GameDir"] = dir;
+  return local::SaveSettings(settings);
+}
+
+std::vector<local::Install> App::Installs() { return local::FindInstalls(); }
+
+local::Install App::InstallAt(const std::string& dir) { return local::InstallAt(dir); }
+
+std::vector<std::string> App::PatchItems() { return local::PatchItems(local::GameDir()); }
+
+Error App::RemovePatch() {
+  if (Error e = gameStopped()) return e;
+  std::string dir = local::GameDir();
+  if (dir.empty()) return newError("the Launcher hasn't found your Skid folder");
+  return local::UninstallPatch(dir);
+}
+
+Result<std::optional<FileCheck>> App::CheckFiles() {
+  auto [ctx, cancel] = work(std::chrono::minutes(60));
+  auto bad = local::CheckFiles(ctx, progress("Checking game files"));
+  cancel();
+  if (!bad) {
+    if (Error e = cancelled(bad.error())) return std::unexpected(e);
+    return std::optional<FileCheck>();
+  }
+  std::string dir = local::GameDir();
+  FileCheck check;
+  check.Bad = *bad;
+  check.Steam = !dir.empty() && !local::steamInstall(dir).empty();
+  check.Source = discSource();
+  check.Online = local::OnlyUpdateFiles(*bad);
+  return std::optional<FileCheck>(check);
+}
+
+Result<std::string> App::ChooseFolder(const std::string& title) {
+  Window window = context();
+  if (!window) return std::unexpected(newError("the window isn't open yet"));
+  return window->chooseFolder(title);
+}
+
+Result<std::string> App::ChooseImage(const std::string& title) {
+  Window window = context();
+  if (!window) return std::unexpected(newError("the window isn't open yet"));
+  return window->chooseFile(title, "Disc image (*.iso)", "*.iso");
+}
+
+}  // namespace skid
