@@ -1,9 +1,16 @@
 # Values fixed when the launcher is built. The defaults point at nothing real
-# (".invalid" hosts); a release build passes the real values with -D.
+# (".invalid" hosts, an all-zero digest nothing matches); a release build
+# passes the real values with -D, for example
+#   cmake -B build -DSKID_VERSION=0.9.0 -DSKID_BUILTIN_SITE_URL=https://... \
+#         -DSKID_BUILTIN_FEED_URL=https://.../latest-windows.json \
+#         -DSKID_BUILTIN_UPDATES_BASE=http://... -DSKID_UPDATE12_SHA256=<64 hex> \
+#         -DSKID_STEAM_APP_ID=<id>
 set(SKID_VERSION "" CACHE STRING "launcher version; empty for a development build")
 set(SKID_BUILTIN_SITE_URL "https://skid-online.invalid" CACHE STRING "Skid Online base address")
-set(SKID_BUILTIN_FEED_URL "https://releases.invalid/skid-lan-ce/latest.json" CACHE STRING "release feed address")
-set(SKID_BUILTIN_UPDATES_BASE "https://updates.invalid/skid" CACHE STRING "update file host")
+set(SKID_BUILTIN_FEED_URL "https://releases.skid-lan-ce.invalid/latest-windows.json" CACHE STRING "release feed address")
+set(SKID_BUILTIN_UPDATES_BASE "http://updates.skid-lan-ce.invalid" CACHE STRING "update file host (release files and the 1.2 update)")
+set(SKID_BUILTIN_UPDATE12_URL "" CACHE STRING "hosted 1.2 update; empty: <update file host>/skid-1.2-update/1.2/skid-1.2-update.zip")
+set(SKID_UPDATE12_SHA256 "" CACHE STRING "pinned SHA-256 of the hosted 1.2 update (64 lower-case hex digits)")
 set(SKID_STEAM_APP_ID "0" CACHE STRING "the game's Steam app id")
 
 configure_file(${CMAKE_SOURCE_DIR}/src/build_constants.h.in
