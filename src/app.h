@@ -13,6 +13,7 @@
 #include "local/installs.h"
 #include "local/settings.h"
 #include "online/client.h"
+#include "release/release.h"
 #include "shell/shell.h"
 
 namespace skid {
@@ -49,6 +50,44 @@ void to_json(Json& j, const FileCheck& c);
 
 // Refuses while the game runs.
 Error gameStopped();
+
+// The latest release of the feed (development builds may point elsewhere
+// through SKID_RELEASE_MANIFEST_URL and SKID_UPDATES_BASE).
+Result<release::Release> latestRelease(const Context& ctx);
+// The address and pinned SHA-256 of the hosted 1.2 update.
+std::pair<std::string, std::string> hosted12();
+
+// A Windows Patch download, kept for the length of one operation.
+struct PatchDownload {
+  std::string zip;
+  std::string version;  // the release's tag without its leading "v"
+  std::function<void()> cleanup;  // deletes the temporary folder with the zip
+};
+
+// The state of the game folder in use and the releases on offer, for the page.
+struct Updates {
+  std::string Platform = "windows";
+  bool GameInstalled = false;
+  bool GameRunning = false;
+  bool GameData = false;
+  std::string GameDir;
+  std::string SkidVersion;
+  std::string GameUpdate;
+  std::string LauncherUpdate;
+  std::string LauncherVersion;
+  std::string CheckError;
+};
+void to_json(Json& j, const Updates& u);
+
+struct LocalGame {
+  std::string patch;  // the installed Windows Patch version
+  bool inUse = false;  // a game folder is in use
+  std::string dir;
+  std::string version;  // the game version of that folder
+};
+LocalGame localGame();
+std::string gameAssetURL(const release::Release& r);
+std::string launcherAssetURL(const release::Release& r);
 // The remembered install source when something is still at that path.
 std::string discSource();
 void rememberSource(const std::string& source);
@@ -126,6 +165,18 @@ class App {
   Result<std::optional<FileCheck>> CheckFiles();
   Result<std::string> ChooseFolder(const std::string& title);
   Result<std::string> ChooseImage(const std::string& title);
+
+  // The long operations on the game folder: set-up, install from a disc,
+  // repair, and the Windows Patch update; and the download they share.
+  Error SetUp(const std::string& dir);
+  Error InstallGameFiles(const std::string& source, const std::string& unused, const std::string& target);
+  Error repair(std::string source);
+  Error InstallGame();
+  Result<PatchDownload> downloadPatch(const Context& ctx);
+
+  // The update status, and the launcher's own update.
+  skid::Updates Updates();
+  Error UpdateLauncher();
 
   // Online state and play: the sign-in state, the browser sign-in and its
   // cancel, signing out, pages of the service's site, and starting the game

@@ -15,6 +15,14 @@ void App::bind(Bindings& t) {
   t.bind<>("CheckFiles", [this] { return CheckFiles(); });
   t.bind<std::string>("ChooseFolder", [this](const std::string& title) { return ChooseFolder(title); });
   t.bind<std::string>("ChooseImage", [this](const std::string& title) { return ChooseImage(title); });
+  t.bind<std::string>("SetUp", [this](const std::string& dir) { return SetUp(dir); });
+  t.bind<std::string, std::string, std::string>(
+      "InstallGameFiles", [this](const std::string& source, const std::string& unused, const std::string& target) {
+        return InstallGameFiles(source, unused, target);
+      });
+  t.bind<>("InstallGame", [this] { return InstallGame(); });
+  t.bind<>("Updates", [this] { return Updates(); });
+  t.bind<>("UpdateLauncher", [this] { return UpdateLauncher(); });
   t.bind<>("State", [this] { return State(); });
   t.bind<>("SignIn", [this] { return SignIn(); });
   t.bind<>("CancelSignIn", [this] { CancelSignIn(); });

@@ -1,0 +1,128 @@
+// The long operations that change the player's copy of the game: set-up,
+// install from a disc, repair and the Windows Patch update. Each runs under
+// its own time limit, refuses while the game runs where the game would hold
+// its files, and deletes its download on every way out.
+#include "app.h"
+#include "base/defer.h"
+#include "base/tempdir.h"
+#include "build_constants.h"
+#include "build_info.h"
+#include "local/discovery.h"
+#include "local/fsio.h"
+#include "local/installer.h"
+#include "local/patch.h"
+#include "local/steam.h"
+#include "local/verify.h"
+
+namespace skid {
+
+namespace {
+
+using std::chrono::hours;
+using std::chrono::minutes;
+
+}  // namespace
+
+Result<release::Release> latestRelease(const Context& ctx) {
+  return release::Manifest(ctx, devEnv("SKID_RELEASE_MANIFEST_URL", build::feedURL),
+                           devEnv("SKID_UPDATES_BASE", build::updatesBase));
+}
+
+std::pair<std::string, std::string> hosted12() {
+  return {devEnv("SKID_12_UPDATE_URL", local::builtinUpdate12URL()),
+          devEnv("SKID_12_UPDATE_SHA256", local::builtinUpdate12SHA256())};
+}
+
+Result<PatchDownload> App::downloadPatch(const Context& ctx) {
+  auto rel = latestRelease(ctx);
+  if (!rel) return std::unexpected(rel.error());
+  auto asset = rel->WindowsPatch();
+  if (!asset) return std::unexpected(newError("the latest release has no Windows Patch download"));
+  auto dir = TempDir::make("", "skid-patch-*");
+  if (!dir) return std::unexpected(dir.error());
+  auto folder = std::make_shared<TempDir>(std::move(*dir));
+  std::string zip = local::fsio::join(local::fsio::fromPath(folder->path()), "patch.zip");
+  std::string version = rel->Version();
+  if (Error e = release::Fetch(ctx, *asset, zip, progress("Downloading the Windows Patch " + version))) return std::unexpected(e);
+  return PatchDownload{zip, version, [folder] { folder->remove(); }};
+}
+
+Error App::InstallGame() {
+  if (Error e = gameStopped()) return e;
+  std::string dir = local::GameDir();
+  if (dir.empty() || local::PatchVersion(dir).empty()) return newError("set up Skid first");
+  auto [ctx, cancel] = work(minutes(30));
+  Defer release{cancel};
+  auto download = downloadPatch(ctx);
+  if (!download) return cancelled(download.error());
+  Defer cleanup{download->cleanup};
+  if (Error e = gameStopped()) return e;
+  return cancelled(local::UpdatePatch(ctx, download->zip, dir, download->version));
+}
+
+Error App::SetUp(const std::string& dir) {
+  if (Error e = gameStopped()) return e;
+  local::Install install = local::InstallAt(dir);
+  if (install.Version.empty()) return newError("that folder has no Skid.exe; choose the folder Skid is installed in");
+  if (install.Steam && install.Version != "1.2")
+    return newError("Steam's Skid isn't 1.2; in Steam use Properties \u203a Installed Files \u203a Verify integrity of game files");
+  auto [ctx, cancel] = work(minutes(60));
+  Defer release{cancel};
+  auto download = downloadPatch(ctx);
+  if (!download) return cancelled(download.error());
+  Defer cleanup{download->cleanup};
+  auto stagesFn = [this](double f, std::string label) { stages(f, label); };
+  if (!install.Steam) {
+    auto [url, sum] = hosted12();
+    Error e = local::WithInstaller(download->zip, [&](const std::string& installer) {
+      return local::UpdateGame(ctx, installer, dir, discSource(), stagesFn, url, sum);
+    });
+    if (e) return cancelled(e);
+  }
+  if (Error e = SetGameDir(dir)) return e;
+  return cancelled(local::InstallPatch(ctx, download->zip, dir, download->version));
+}
+
+Error App::InstallGameFiles(const std::string& source, const std::string& /*unused*/, const std::string& target) {
+  if (target.empty()) return repair(source);
+  auto [ctx, cancel] = work(hours(3));
+  Defer release{cancel};
+  auto download = downloadPatch(ctx);
+  if (!download) return cancelled(download.error());
+  Defer cleanup{download->cleanup};
+  auto stagesFn = [this](double f, std::string label) { stages(f, label); };
+  auto [url, sum] = hosted12();
+  Error e = local::WithInstaller(download->zip, [&](const std::string& installer) {
+    if (Error err = local::InstallGameFiles(ctx, download->zip, source, target, stagesFn)) return err;
+    return local::UpdateGame(ctx, installer, target, source, stagesFn, url, sum);
+  });
+  if (e) return cancelled(e);
+  if (Error err = SetGameDir(target)) return err;
+  rememberSource(source);
+  return cancelled(local::InstallPatch(ctx, download->zip, target, download->version));
+}
+
+Error App::repair(std::string source) {
+  if (Error e = gameStopped()) return e;
+  std::string dir = local::GameDir();
+  if (!dir.empty() && !local::steamInstall(dir).empty())
+    return newError("Steam repairs its own install: Properties \u203a Installed Files \u203a Verify integrity of game files");
+  if (source.empty()) source = discSource();
+  auto [ctx, cancel] = work(hours(3));
+  Defer release{cancel};
+  auto bad = local::CheckFiles(ctx, progress("Checking game files"));
+  if (!bad) return cancelled(bad.error());
+  if (bad->empty()) return {};
+  auto download = downloadPatch(ctx);
+  if (!download) return cancelled(download.error());
+  Defer cleanup{download->cleanup};
+  auto stagesFn = [this](double f, std::string label) { stages(f, label); };
+  auto [url, sum] = hosted12();
+  Error e = local::WithInstaller(download->zip, [&](const std::string& installer) {
+    return local::RepairGame(ctx, installer, dir, source, stagesFn, *bad, url, sum);
+  });
+  if (!e && !source.empty()) rememberSource(source);
+  return cancelled(e);
+}
+
+}  // namespace skid

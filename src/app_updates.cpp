@@ -1,0 +1,81 @@
+// The update status for the page and the launcher's own update.
+#include <filesystem>
+
+#include "app.h"
+#include "base/defer.h"
+#include "build_info.h"
+#include "local/discovery.h"
+#include "local/fsio.h"
+#include "local/launch.h"
+#include "local/patch.h"
+#include "local/verify.h"
+#include "platform/platform.h"
+
+namespace skid {
+
+namespace {
+constexpr const char* launcherPrefix = "Skid-LAN-CE-Launcher";
+constexpr const char* launcherSuffix = "-windows-x64-setup.exe";
+}  // namespace
+
+void to_json(Json& j, const Updates& u) {
+  j = Json{{"platform", u.Platform},           {"gameInstalled", u.GameInstalled}, {"gameRunning", u.GameRunning},
+           {"gameData", u.GameData},           {"gameDir", u.GameDir},             {"skidVersion", u.SkidVersion},
+           {"gameUpdate", u.GameUpdate},       {"launcherUpdate", u.LauncherUpdate},
+           {"launcherVersion", u.LauncherVersion}, {"checkError", u.CheckError}};
+}
+
+LocalGame localGame() {
+  std::string dir = local::GameDir();
+  return LocalGame{local::PatchVersion(dir), !dir.empty(), dir, local::SkidVersion(dir)};
+}
+
+std::string gameAssetURL(const release::Release& r) {
+  auto asset = r.WindowsPatch();
+  return asset ? asset->URL : "";
+}
+
+std::string launcherAssetURL(const release::Release& r) { return r.File(launcherPrefix, launcherSuffix).URL; }
+
+Updates App::Updates() {
+  LocalGame game = localGame();
+  skid::Updates u;
+  u.GameInstalled = !game.patch.empty();
+  u.GameRunning = local::GameRunning();
+  u.GameData = game.inUse;
+  u.GameDir = game.dir;
+  u.SkidVersion = game.version;
+  u.LauncherVersion = version();
+  auto [ctx, cancel] = WithTimeout(Context::Background(), std::chrono::seconds(15));
+  auto rel = latestRelease(ctx);
+  cancel();
+  if (!rel) {
+    u.CheckError = rel.error().text();
+    return u;
+  }
+  u.GameUpdate = rel->Offer(gameAssetURL(*rel), game.patch);
+  if (!version().empty()) u.LauncherUpdate = rel->Offer(launcherAssetURL(*rel), version());
+  return u;
+}
+
+Error App::UpdateLauncher() {
+  auto [ctx, cancel] = work(std::chrono::minutes(30));
+  Defer release{cancel};
+  auto rel = latestRelease(ctx);
+  if (!rel) return rel.error();
+  auto asset = rel->Asset(launcherPrefix, launcherSuffix);
+  if (!asset || asset->SHA256.empty()) return newError("the latest release has no checked Windows Launcher download");
+  std::error_code ec;
+  // The asset's name comes from the feed: only its last element is used, so
+  // it can't place the installer outside the temporary folder.
+  std::string name = local::fsio::fromPath(local::fsio::toPath(asset->Name).filename());
+  std::filesystem::path dest = std::filesystem::temp_directory_path(ec) / local::fsio::toPath(name);
+  if (Error e = release::Fetch(ctx, *asset, local::fsio::fromPath(dest),
+                               progress("Downloading Skid LAN CE Launcher " + rel->Version())))
+    return cancelled(e);
+  if (Error e = platform::startDetached(dest, {"/S"}, dest.parent_path())) return e;
+  if (Window window = context()) window->quit();
+  return {};
+}
+
+}  // namespace skid
