@@ -179,30 +179,28 @@ void FakeOnline::note(const httplib::Request& req) {
                    req.get_header_value("Content-Type"), req.get_header_value("Accept"), req.body});
 }
 
+bool FakeOnline::forced(const httplib::Request& req, httplib::Response& res) {
+  // Applied inside the routes, once the request's body has been read: a
+  // body left unread would be taken for the next request on the connection.
+  std::optional<Fault> fault;
+  {
+    std::lock_guard lock(mu_);
+    if (auto it = faults_.find(req.path); it != faults_.end()) fault = it->second;
+    else if (auto all = faults_.find("*"); all != faults_.end()) fault = all->second;
+  }
+  if (!fault) return false;
+  if (fault->delay > 0ms) pause(fault->delay);
+  if (fault->status == 0) return false;
+  res.status = fault->status;
+  res.set_content(fault->body, fault->contentType);
+  return true;
+}
+
 void FakeOnline::routes() {
   httplib::Server& svr = *server_;
-  using Handled = httplib::Server::HandlerResponse;
-
-  // The faults, before any route.
-  svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    if (req.path.rfind("/_fake/", 0) == 0) return Handled::Unhandled;
-    std::optional<Fault> fault;
-    {
-      std::lock_guard lock(mu_);
-      if (auto it = faults_.find(req.path); it != faults_.end()) fault = it->second;
-      else if (auto all = faults_.find("*"); all != faults_.end()) fault = all->second;
-    }
-    if (!fault) return Handled::Unhandled;
-    if (fault->delay > 0ms) pause(fault->delay);
-    if (fault->status == 0) return Handled::Unhandled;
-    note(req);  // the body of a forced answer is never read
-    res.status = fault->status;
-    res.set_content(fault->body, fault->contentType);
-    return Handled::Handled;
-  });
-
   svr.Get("/launcher/authorize", [this](const httplib::Request& req, httplib::Response& res) {
     note(req);
+    if (forced(req, res)) return;
     for (const auto& [key, value] : req.params)
       if (key != "code_challenge" && key != "port" && key != "state")
         return refuse(res, 400, "unexpected query key " + key);
@@ -222,6 +220,7 @@ void FakeOnline::routes() {
 
   svr.Post("/api/launcher/token", [this](const httplib::Request& req, httplib::Response& res) {
     note(req);
+    if (forced(req, res)) return;
     json body = json::parse(req.body, nullptr, false);
     if (!body.is_object() || !body.contains("code") || !body.contains("code_verifier") ||
         !body["code"].is_string() || !body["code_verifier"].is_string())
@@ -241,6 +240,7 @@ void FakeOnline::routes() {
 
   svr.Get("/api/launcher/session", [this](const httplib::Request& req, httplib::Response& res) {
     note(req);
+    if (forced(req, res)) return;
     if (!authorised(req.get_header_value("Authorization"))) return refuse(res, 401, "sign in first");
     std::lock_guard lock(mu_);
     answer(res, 200, json{{"user", user_}});
@@ -248,6 +248,7 @@ void FakeOnline::routes() {
 
   svr.Get("/api/launcher/launch-options", [this](const httplib::Request& req, httplib::Response& res) {
     note(req);
+    if (forced(req, res)) return;
     if (!authorised(req.get_header_value("Authorization"))) return refuse(res, 401, "sign in first");
     std::lock_guard lock(mu_);
     answer(res, 200, options_);
@@ -255,6 +256,7 @@ void FakeOnline::routes() {
 
   svr.Post("/api/launcher/launch-codes", [this](const httplib::Request& req, httplib::Response& res) {
     note(req);
+    if (forced(req, res)) return;
     if (!authorised(req.get_header_value("Authorization"))) return refuse(res, 401, "sign in first");
     json body = json::parse(req.body, nullptr, false);
     if (!body.is_object() || !body.contains("game_account_id") || !body["game_account_id"].is_number_integer())

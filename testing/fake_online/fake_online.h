@@ -29,6 +29,7 @@
 namespace httplib {
 class Server;
 struct Request;
+struct Response;
 }
 
 namespace skid::fake {
@@ -59,7 +60,7 @@ class FakeOnline {
   std::string url() const;
   int port() const { return port_; }
 
-  // path: an exact path, or "*" for every path but the control ones.
+  // path: an exact path of the service, or "*" for all of them.
   void setFault(const std::string& path, Fault fault);
   void clearFaults();
   // The token the next exchanges hand out; "" makes them answer {"token": ""}.
@@ -82,6 +83,8 @@ class FakeOnline {
   bool authorised(const std::string& header) const;
   // Records what the service saw of a request.
   void note(const httplib::Request& req);
+  // Answers with the path's fault, if it has one that sets a status.
+  bool forced(const httplib::Request& req, httplib::Response& res);
   // Waits out a delay, ending early when the server stops.
   void pause(std::chrono::milliseconds delay);
 
