@@ -7,6 +7,7 @@
 
 #include "base/tempdir.h"
 #include "platform/platform.h"
+#include "platform/testsupport.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -15,11 +16,7 @@
 namespace skid::platform {
 namespace {
 
-TempDir tempDir() {
-  auto d = TempDir::make("", "skid-platform-test-*");
-  EXPECT_TRUE(d.has_value());
-  return std::move(*d);
-}
+using testing::tempDir;
 
 // ---------------------------------------------------------------------------
 // Registry

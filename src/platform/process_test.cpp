@@ -14,11 +14,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::childProgram;
 
-TempDir tempDir() {
-  auto d = TempDir::make("", "skid-platform-test-*");
-  EXPECT_TRUE(d.has_value());
-  return std::move(*d);
-}
+using testing::tempDir;
 
 std::string readAll(PipedChild& child) {
   std::string out;

@@ -1,5 +1,7 @@
 #include "platform/testsupport.h"
 
+#include <gtest/gtest.h>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -24,6 +26,12 @@ std::filesystem::path childProgram() {
 #else
   return testBinaryDir() / "skid_platform_testchild";
 #endif
+}
+
+TempDir tempDir() {
+  auto d = TempDir::make("", "skid-platform-test-*");
+  EXPECT_TRUE(d.has_value());
+  return std::move(*d);
 }
 
 }  // namespace skid::platform::testing
