@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/http_transfer.h"
@@ -126,8 +127,13 @@ class WinHttpTransfer : public detail::Transfer {
         }
         continue;
       }
+      // A connection that drops before the announced length is a failure,
+      // which WinHTTP (in Wine at least) reports as a plain end of data.
+      long long length = -1;
+      if (auto cl = headerValue(answer, "Content-Length"); cl && method != L"HEAD" && status != 204 && status != 304)
+        length = std::atoll(cl->c_str());
       publish(static_cast<int>(status), std::move(answer), narrow(url));
-      return readBody(request);
+      return readBody(request, length);
     }
   }
 
@@ -173,17 +179,23 @@ class WinHttpTransfer : public detail::Transfer {
     return raw;
   }
 
-  Error readBody(HINTERNET request) {
+  Error readBody(HINTERNET request, long long length) {
     std::string buf(64 * 1024, '\0');
+    long long total = 0;
+    auto end = [&]() -> Error {
+      if (length >= 0 && total < length) return newError("unexpected EOF");
+      return {};
+    };
     for (;;) {
       // Ask what has arrived first: a read of more than that may wait for
       // the buffer to fill instead of handing over what is there.
       DWORD avail = 0, got = 0;
       if (!WinHttpQueryDataAvailable(request, &avail)) return fail("read");
-      if (avail == 0) return {};
+      if (avail == 0) return end();
       if (!WinHttpReadData(request, buf.data(), std::min<DWORD>(avail, static_cast<DWORD>(buf.size())), &got))
         return fail("read");
-      if (got == 0) return {};
+      if (got == 0) return end();
+      total += got;
       if (!push(buf.data(), got)) return newError("aborted");
     }
   }
