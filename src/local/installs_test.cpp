@@ -57,7 +57,7 @@ TEST_F(InstallsTest, SteamCopyAndTheChosenFolder) {
     setGameDir(c.setting);
     EXPECT_EQ(FindInstalls(), c.want) << c.what;
   }
-  EXPECT_EQ(Json(steam).dump(), R"({"dir":")" + steamGame + R"(","steam":true,"version":"1.2","patch":"1.3.0"})");
+  EXPECT_EQ(Json(steam), (Json{{"dir", steamGame}, {"steam", true}, {"version", "1.2"}, {"patch", "1.3.0"}}));
 }
 
 }  // namespace

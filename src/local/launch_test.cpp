@@ -67,13 +67,20 @@ class LaunchTest : public AppDataTest {
     fs::copy_file(fs::path(SKID_TEST_RECORDER), path, fs::copy_options::overwrite_existing);
   }
 
+  // The recorder's record once it is whole; read and closed before it is
+  // removed, since Windows can't remove an open file.
   std::optional<Record> waitForRecord() {
-    if (!eventually([&] { return fs::exists(recordFile); })) return std::nullopt;
-    std::ifstream in(recordFile, std::ios::binary);
-    auto j = nlohmann::json::parse(in);
-    fs::remove(recordFile);
-    return Record{j.at("program").get<std::string>(), j.at("args").get<std::vector<std::string>>(),
-                  j.at("dir").get<std::string>()};
+    std::optional<Record> got;
+    eventually([&] {
+      auto j = nlohmann::json::parse(slurp(recordFile), nullptr, false);
+      if (j.is_discarded() || !j.is_object()) return false;
+      got = Record{j.at("program").get<std::string>(), j.at("args").get<std::vector<std::string>>(),
+                   j.at("dir").get<std::string>()};
+      return true;
+    });
+    std::error_code ec;
+    if (got) fs::remove(recordFile, ec);
+    return got;
   }
 
   void setGameDir(const std::string& dir) {

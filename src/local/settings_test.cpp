@@ -380,17 +380,19 @@ TEST_F(SettingsFile, AFolderInTheFilesPlaceIsAnErrorAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(fs::exists(settingsPath() + ".tmp"));
 }
 
-// A file where the data folder should be: reading the settings file already
-// fails (not "missing"), so the save stops there and writes nothing.
+// A file where the data folder should be: the save fails and writes
+// nothing. Linux already refuses the read ("not a directory"); Windows reads
+// the path as missing and refuses the folder's creation.
 TEST_F(SettingsFile, AFileInTheDataFoldersPlaceIsAnError) {
   spit(at("blocked"), "a file");
   Error err = saveSettings(at("blocked/settings.ini"), {{"Relay", "on"}});
   ASSERT_TRUE(err);
+#ifndef _WIN32
   EXPECT_EQ(err.text(), "open " + at("blocked/settings.ini") + ": not a directory");
+  EXPECT_TRUE(loadSettings(at("blocked/settings.ini")).second);
+#endif
   EXPECT_EQ(slurp(at("blocked")), "a file");
-  auto [settings, loadErr] = loadSettings(at("blocked/settings.ini"));
-  EXPECT_TRUE(loadErr);
-  EXPECT_TRUE(settings.empty());
+  EXPECT_TRUE(loadSettings(at("blocked/settings.ini")).first.empty());
 }
 
 TEST_F(SettingsFile, TemporaryFileThatCantBeWrittenIsAnError) {
