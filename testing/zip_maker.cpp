@@ -1,5 +1,6 @@
 #include "zip_maker.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
@@ -24,11 +25,28 @@ bool zipToolAvailable() {
 }
 
 Error makeZip(const std::filesystem::path& out, const std::vector<ZipItem>& items, bool zip64) {
-  Json spec = {{"zip64", zip64}, {"entries", Json::array()}};
-  for (const auto& i : items) spec["entries"].push_back({{"name", i.name}, {"data", i.data}, {"store", i.store}});
+  // Data may be any bytes: each byte from 0x80 up goes as a lone surrogate
+  // escape, which make-zip.py turns back into that byte (surrogateescape).
+  std::string spec = std::string("{\"zip64\":") + (zip64 ? "true" : "false") + ",\"entries\":[";
+  for (size_t n = 0; n < items.size(); ++n) {
+    const auto& i = items[n];
+    spec += (n ? "," : "") + std::string("{\"name\":") + Json(i.name).dump() + ",\"store\":" + (i.store ? "true" : "false") +
+            ",\"data\":\"";
+    for (unsigned char c : i.data) {
+      char esc[8];
+      if (c >= 0x80 || c < 0x20 || c == '"' || c == '\\') {
+        std::snprintf(esc, sizeof esc, c >= 0x80 ? "\\udc%02x" : "\\u%04x", c);
+        spec += esc;
+      } else {
+        spec += static_cast<char>(c);
+      }
+    }
+    spec += "\"}";
+  }
+  spec += "]}";
   std::filesystem::path specPath = out;
   specPath += ".json";
-  std::ofstream(specPath) << spec.dump();
+  std::ofstream(specPath, std::ios::binary) << spec;
   std::string cmd = "python3 " + shellQuote(std::string(SKID_TESTING_DIR) + "/make-zip.py") + " " +
                     shellQuote(specPath.string()) + " " + shellQuote(out.string());
   int rc = std::system(cmd.c_str());

@@ -1,0 +1,117 @@
+// The update to game version 1.2 (the installer first, the hosted update
+// second) and the repair of bad files.
+#include <filesystem>
+#include <system_error>
+
+#include "base/tempdir.h"
+#include "base/zip.h"
+#include "build_constants.h"
+#include "local/fsio.h"
+#include "local/installer.h"
+#include "local/manifest.h"
+#include "local/patch.h"
+#include "local/verify.h"
+#include "release/release.h"
+
+namespace skid::local {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The host of an address: what follows "scheme://" up to the next "/".
+std::string hostOf(std::string_view url) {
+  if (size_t s = url.find("://"); s != std::string_view::npos) url.remove_prefix(s + 3);
+  return std::string(url.substr(0, url.find_first_of("/?#")));
+}
+
+std::string joinList(const std::vector<std::string>& items, std::string_view sep) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += sep;
+    out += items[i];
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string builtinUpdate12URL() {
+  if (std::string_view(build::update12URL).size() > 0) return build::update12URL;
+  return "http://" + hostOf(build::updatesBase) + "/skid-1.2-update/1.2/skid-1.2-update.zip";
+}
+
+std::string builtinUpdate12SHA256() {
+  if (std::string_view(build::update12SHA256).size() > 0) return build::update12SHA256;
+  return std::string(64, '0');
+}
+
+Result<std::string> FetchUpdate12(const Context& ctx, const std::string& url, const std::string& sha256,
+                                  const std::string& workDir, const std::function<void(double)>& progress) {
+  std::string zipPath = fsio::join(workDir, "skid-1.2-update.zip");
+  Error err = release::Download(ctx, url, zipPath, [&](double f) {
+    if (progress) progress(f * 0.9);
+  });
+  if (err) return std::unexpected(errorf("couldn't download the Skid 1.2 update: %w", err));
+
+  std::string got = fileSHA256(zipPath);
+  if (got.empty() || got != sha256) {
+    // A file known to be wrong is not left lying about.
+    std::error_code ignored;
+    fs::remove(fsio::toPath(zipPath), ignored);
+    return std::unexpected(newError("the Skid 1.2 update download doesn't match its pinned SHA-256; try again"));
+  }
+
+  auto zip = ZipArchive::open(fsio::toPath(zipPath));
+  if (!zip) return std::unexpected(errorf("couldn't open the Skid 1.2 update: %w", zip.error()));
+  std::string outDir = fsio::join(workDir, "skid-1.2");
+  for (const auto& file : update12Files) {
+    const ZipEntry* found = nullptr;
+    for (const auto& e : zip->entries()) {
+      std::string name = e.name;
+      for (char& c : name)
+        if (c == '\\') c = '/';
+      if (equalFold(name, file)) found = &e;  // the last one counts
+    }
+    if (!found) return std::unexpected(newError("the Skid 1.2 update has no " + file));
+    if (Error e = extract(*zip, *found, fsio::join(outDir, file)))
+      return std::unexpected(errorf("couldn't unpack %s: %w", file, e));
+  }
+  if (progress) progress(1);
+  return outDir;
+}
+
+Error UpdateGame(const Context& ctx, const std::string& installer, const std::string& gameDir, const std::string& disc,
+                 const Stages& stages, const std::string& url, const std::string& sha256) {
+  installerRun first{installer, {"--update", gameDir}};
+  if (!disc.empty()) first.args.push_back(disc);
+  Error err = runInstaller(ctx, first, stages);
+  if (!err) return {};
+  if (ctx.err()) return err;
+
+  // The installer couldn't do it alone; its error is dropped.
+  auto dir = TempDir::make("", "skid-1.2-*");
+  if (!dir) return dir.error();
+  auto folder = FetchUpdate12(ctx, url, sha256, fsio::fromPath(dir->path()), [&](double f) {
+    if (stages) stages(f, update12Label);
+  });
+  if (!folder) return folder.error();
+  return runInstaller(ctx, {installer, {"--update", gameDir, *folder}}, stages);
+}
+
+Error RepairGame(const Context& ctx, const std::string& installer, const std::string& gameDir, const std::string& disc,
+                 const Stages& stages, const std::vector<std::string>& bad, const std::string& url,
+                 const std::string& sha256) {
+  auto [update, fromDisc] = splitBadFiles(bad);
+  if (!fromDisc.empty()) {
+    if (disc.empty())
+      return newError("these files need your Skid disc or Skid.iso to repair: " + joinList(fromDisc, ", "));
+    installerRun run{installer, {"--repair", gameDir, disc}};
+    run.args.insert(run.args.end(), fromDisc.begin(), fromDisc.end());
+    if (Error e = runInstaller(ctx, run, stages)) return e;
+  }
+  if (!update.empty()) return UpdateGame(ctx, installer, gameDir, disc, stages, url, sha256);
+  return {};
+}
+
+}  // namespace skid::local

@@ -1,0 +1,126 @@
+// Checked downloads: one pass over the body feeds the file, the SHA-256 and
+// the progress counter through a single 32 KiB buffer.
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "base/hash.h"
+#include "base/http.h"
+#include "release/release.h"
+
+namespace skid::release {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t blockSize = 32 * 1024;
+
+// UTF-8 text → path (wide on Windows).
+fs::path toPath(const std::string& utf8) {
+  try {
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+  } catch (...) {
+    return fs::path(utf8);
+  }
+}
+
+int errnoOr(int fallback) { return errno != 0 ? errno : fallback; }
+
+// The announced length, or 0 when there is none or it can't be read.
+std::int64_t announcedLength(const http::Response& resp) {
+  auto v = resp.header("Content-Length");
+  if (!v) return 0;
+  std::int64_t n = 0;
+  auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+  if (ec != std::errc() || end != v->data() + v->size()) return 0;
+  return n;
+}
+
+}  // namespace
+
+void counter::write(std::size_t size) {
+  n += static_cast<std::int64_t>(size);
+  if (total > 0 && progress) progress(static_cast<double>(n) * 0.9 / static_cast<double>(total));
+}
+
+Error get(const Context& ctx, const Asset& asset, const std::string& dest, const ProgressFunc& progress) {
+  http::Request req;
+  req.url = asset.URL;
+  req.ctx = ctx;
+  auto resp = http::send(std::move(req));
+  if (!resp) return resp.error();
+  // resp owns the body: it is closed when resp goes, on every way out.
+  if (resp->status != 200) return errorf("download answered HTTP %d", resp->status);
+
+  fs::path path = toPath(dest);
+  errno = 0;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out) return systemError("open", dest, errnoOr(EACCES));
+
+  // At most Size + 1 bytes, so an oversized body fails the size test
+  // instead of being cut to fit.
+  std::int64_t limit = -1;
+  if (asset.Size > 0)
+    limit = asset.Size < std::numeric_limits<std::int64_t>::max() ? asset.Size + 1 : asset.Size;
+
+  counter count{0, announcedLength(*resp), progress};
+  Digest digest = Digest::sha256();
+  std::array<char, blockSize> buffer;
+  std::int64_t copied = 0;
+  Error copyErr;
+  while (limit < 0 || copied < limit) {
+    size_t want = buffer.size();
+    if (limit >= 0) want = static_cast<size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(want), limit - copied));
+    auto n = resp->read(buffer.data(), want);
+    if (!n) {
+      copyErr = n.error();
+      break;
+    }
+    if (*n == 0) break;
+    errno = 0;
+    if (!out.write(buffer.data(), static_cast<std::streamsize>(*n))) {
+      copyErr = systemError("write", dest, errnoOr(EIO));
+      break;
+    }
+    digest.update(buffer.data(), *n);
+    count.write(*n);
+    copied += static_cast<std::int64_t>(*n);
+  }
+  errno = 0;
+  out.close();
+  Error err = copyErr;
+  if (!err && out.fail()) err = systemError("close", dest, errnoOr(EIO));
+  if (err) return err;
+
+  if (!asset.SHA256.empty() && (copied != asset.Size || digest.hex() != asset.SHA256))
+    return errorf("the download of %s doesn't match the release (size or SHA-256) and was deleted", asset.Name);
+  return {};
+}
+
+Error download(const Context& ctx, const Asset& asset, const std::string& dest, const ProgressFunc& progress) {
+  Error err = get(ctx, asset, dest, progress);
+  if (err) {
+    std::error_code ignored;
+    fs::remove(toPath(dest), ignored);
+  }
+  return err;
+}
+
+Error Fetch(const Context& ctx, const Asset& asset, const std::string& dest, const ProgressFunc& progress) {
+  if (Error e = download(ctx, asset, dest, progress)) return e;
+  if (progress) progress(1);
+  return {};
+}
+
+Error Download(const Context& ctx, const std::string& url, const std::string& dest, const ProgressFunc& progress) {
+  Asset a;
+  a.URL = url;
+  return Fetch(ctx, a, dest, progress);
+}
+
+}  // namespace skid::release

@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "base/hash.h"
+#include "base/http.h"
+#include "base/tempdir.h"
+#include "file_host.h"
+#include "release/release.h"
+
+namespace skid::release {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string body(size_t n, unsigned seed = 7) {
+  std::string s(n, '\0');
+  std::uint32_t x = seed;
+  for (auto& c : s) {
+    x = x * 1103515245u + 12345u;
+    c = static_cast<char>(x >> 24);
+  }
+  return s;
+}
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class Downloads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto t = TempDir::make("", "skid-release-test-*");
+    ASSERT_TRUE(t) << t.error().text();
+    tmp.emplace(std::move(*t));
+    dest = (tmp->path() / "file.zip").string();
+  }
+
+  // An asset for `content` served at path, checked against `content`.
+  Asset asset(const std::string& path, const std::string& content, const std::string& name = "file.zip") {
+    return {name, host.url(path), static_cast<std::int64_t>(content.size()), sha256Hex(content)};
+  }
+
+  testing::FileHost host;
+  std::optional<TempDir> tmp;
+  std::string dest;
+  std::vector<double> reports;
+  ProgressFunc record = [this](double f) { reports.push_back(f); };
+};
+
+TEST_F(Downloads, FetchChecksSizeAndDigestAndReportsProgress) {
+  const std::string content = body(300 * 1024 + 17);
+  host.put("/f", content);
+  Error err = Fetch(Context(), asset("/f", content), dest, record);
+  ASSERT_FALSE(err) << err.text();
+  EXPECT_EQ(readAll(dest), content);
+  ASSERT_GE(reports.size(), 11u) << "one report per block of at most 32 KiB, then 1";
+  EXPECT_EQ(reports.back(), 1.0);
+  reports.pop_back();
+  EXPECT_DOUBLE_EQ(reports.back(), 0.9) << "every byte arrived: n × 0.9 / total";
+  for (size_t i = 1; i < reports.size(); ++i) {
+    EXPECT_GT(reports[i], reports[i - 1]);
+    EXPECT_LE((reports[i] - reports[i - 1]) / 0.9 * content.size(), 32 * 1024 + 0.5) << "blocks of at most 32 KiB";
+  }
+}
+
+TEST_F(Downloads, AnExistingDestinationIsEmptiedFirst) {
+  std::ofstream(dest) << std::string(1 << 20, 'x');
+  const std::string content = body(1000);
+  host.put("/f", content);
+  ASSERT_FALSE(Fetch(Context(), asset("/f", content), dest, nullptr));
+  EXPECT_EQ(readAll(dest), content);
+}
+
+TEST_F(Downloads, BadAnswersLeaveNoFile) {
+  const std::string content = body(100 * 1024);
+  const std::string mismatch =
+      "the download of skid-windows-patch-v1.3.0.zip doesn't match the release (size or SHA-256) and was deleted";
+  struct Case {
+    std::string what;
+    testing::Route route;
+    std::string want;          // the whole text; empty: a transport error
+    bool preexisting = false;  // a file lies at the destination before
+  } cases[] = {
+      {"more bytes than the release says", {.body = content + "0123456789"}, mismatch},
+      {"one byte more", {.body = content + "!"}, mismatch},
+      {"fewer bytes", {.body = content.substr(0, content.size() - 1)}, mismatch},
+      {"same size, other bytes", {.body = body(content.size(), 8)}, mismatch},
+      {"more bytes, no announced length", {.body = content + "0123456789", .chunked = true}, mismatch},
+      {"not found", {.status = 404, .body = "no"}, "download answered HTTP 404"},
+      {"not found over an old file", {.status = 404, .body = "no"}, "download answered HTTP 404", true},
+      {"server error", {.status = 503, .body = content}, "download answered HTTP 503"},
+      {"partial content", {.status = 206, .body = content}, "download answered HTTP 206"},
+      // The connection closes before the announced length.
+      {"connection dropped", {.body = content.substr(0, content.size() / 2), .announce = static_cast<std::int64_t>(content.size())}, ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.preexisting) std::ofstream(dest) << "old";
+    host.put("/f", c.route);
+    reports.clear();
+    Error err = Fetch(Context(), asset("/f", content, "skid-windows-patch-v1.3.0.zip"), dest, record);
+    ASSERT_TRUE(err);
+    if (c.want.empty()) {
+      EXPECT_TRUE(http::isTransportError(err)) << err.text();
+    } else {
+      EXPECT_EQ(err.text(), c.want);
+    }
+    EXPECT_FALSE(fs::exists(dest)) << "the destination is removed";
+    EXPECT_TRUE(reports.empty() || reports.back() < 1.0) << "no final 1 after a failure";
+  }
+}
+
+TEST_F(Downloads, ReadsAtMostSizePlusOneBytes) {
+  const std::string content = body(64 * 1024);
+  host.put("/big", content + std::string(10 << 20, 'z'));  // 10 MiB more than the release says
+  Error err = Fetch(Context(), asset("/big", content), dest, record);
+  ASSERT_TRUE(err);
+  ASSERT_FALSE(reports.empty());
+  const double total = content.size() + (10 << 20);
+  EXPECT_DOUBLE_EQ(reports.back(), (content.size() + 1) * 0.9 / total) << "the copy stopped at Size + 1 bytes";
+  EXPECT_FALSE(fs::exists(dest));
+}
+
+TEST_F(Downloads, NoAnnouncedLengthReportsOnlyTheFinalOne) {
+  const std::string content = body(200 * 1024);
+  host.put("/chunked", testing::Route{.body = content, .chunked = true});
+  ASSERT_FALSE(Fetch(Context(), asset("/chunked", content), dest, record));
+  EXPECT_EQ(reports, std::vector<double>{1.0});
+  EXPECT_EQ(readAll(dest), content);
+}
+
+TEST_F(Downloads, DownloadChecksNothing) {
+  for (size_t n : {0, 1, 70000}) {
+    SCOPED_TRACE(n);
+    const std::string content = body(n, static_cast<unsigned>(n));
+    host.put("/any", content);
+    reports.clear();
+    Error err = Download(Context(), host.url("/any"), dest, record);
+    ASSERT_FALSE(err) << err.text();
+    EXPECT_EQ(readAll(dest), content);
+    EXPECT_EQ(reports.back(), 1.0);
+  }
+  Error err = Download(Context(), host.url("/missing"), dest, record);
+  ASSERT_TRUE(err);
+  EXPECT_EQ(err.text(), "download answered HTTP 404");
+}
+
+TEST_F(Downloads, AnUncreatableDestinationIsAFileError) {
+  const std::string content = body(10);
+  host.put("/f", content);
+  std::string inMissing = (tmp->path() / "no" / "such" / "folder" / "f.zip").string();
+  Error err = Fetch(Context(), asset("/f", content), inMissing, record);
+  ASSERT_TRUE(err);
+  EXPECT_TRUE(err.text().starts_with("open " + inMissing + ": ")) << err.text();
+  EXPECT_TRUE(reports.empty());
+}
+
+TEST_F(Downloads, AnAssetWithoutDigestIsNotChecked) {
+  // Only Manifest's assets carry digests; one without is taken as it comes,
+  // but still read no further than Size + 1.
+  const std::string content = body(5000);
+  host.put("/f", content);
+  Asset a{"f", host.url("/f"), 4000, ""};
+  ASSERT_FALSE(Fetch(Context(), a, dest, nullptr));
+  EXPECT_EQ(readAll(dest), content.substr(0, 4001));
+}
+
+TEST_F(Downloads, CancellingStopsTheTransferAndRemovesTheFile) {
+  const std::string content = body(4 << 20);
+  host.put("/stall", testing::Route{.body = content, .stall = true});
+  auto [ctx, cancel] = WithCancel(Context());
+  auto started = std::chrono::steady_clock::now();
+  bool cancelled = false;
+  Error err = Fetch(ctx, asset("/stall", content), dest, [&, cancel = cancel](double f) {
+    if (f > 0.3 && !cancelled) {
+      cancelled = true;
+      EXPECT_TRUE(fs::exists(dest)) << "bytes were being written";
+      cancel();
+    }
+  });
+  ASSERT_TRUE(err);
+  EXPECT_TRUE(cancelled);
+  EXPECT_TRUE(isCanceled(err)) << err.text();
+  EXPECT_TRUE(http::isTransportError(err)) << "the transport error wraps the cancellation";
+  EXPECT_FALSE(fs::exists(dest));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST_F(Downloads, TheContextsDeadlineBoundsTheRequest) {
+  const std::string content = body(1 << 20);
+  host.put("/stall", testing::Route{.body = content, .chunked = true, .stall = true});
+  auto [ctx, cancel] = WithTimeout(Context(), 300ms);
+  auto started = std::chrono::steady_clock::now();
+  Error err = Fetch(ctx, asset("/stall", content), dest, record);
+  cancel();
+  ASSERT_TRUE(err);
+  EXPECT_TRUE(isDeadline(err)) << err.text();
+  EXPECT_FALSE(fs::exists(dest));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+}
+
+TEST_F(Downloads, CounterReportsOnlyWithAKnownTotal) {
+  std::vector<double> got;
+  counter known{0, 200, [&](double f) { got.push_back(f); }};
+  known.write(100);
+  known.write(100);
+  EXPECT_EQ(got, (std::vector<double>{0.45, 0.9}));
+  EXPECT_EQ(known.n, 200);
+  got.clear();
+  for (std::int64_t total : {0, -1}) {
+    counter unknown{0, total, [&](double f) { got.push_back(f); }};
+    unknown.write(100);
+    EXPECT_EQ(unknown.n, 100);
+  }
+  EXPECT_TRUE(got.empty());
+  counter silent{0, 10, nullptr};
+  silent.write(5);  // no callback: no crash
+  EXPECT_EQ(silent.n, 5);
+}
+
+}  // namespace
+}  // namespace skid::release

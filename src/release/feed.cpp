@@ -1,0 +1,155 @@
+// The release feed: reading it, picking assets and comparing versions.
+#include <cctype>
+
+#include "base/http.h"
+#include "release/release.h"
+
+namespace skid::release {
+
+namespace {
+
+struct feedFile {
+  std::string name, key, sha256;
+  std::int64_t size = 0;
+};
+
+struct feedDoc {
+  std::string version;
+  std::vector<feedFile> files;
+};
+
+Error decodeJSON(const Json& v, feedFile& out) {
+  if (Error e = expectObject(v, "release file")) return e;
+  if (v.is_null()) return {};
+  if (Error e = field(v, "name", out.name)) return e;
+  if (Error e = field(v, "key", out.key)) return e;
+  if (Error e = field(v, "size", out.size)) return e;
+  return field(v, "sha256", out.sha256);
+}
+
+Error decodeJSON(const Json& v, feedDoc& out) {
+  if (Error e = expectObject(v, "release feed")) return e;
+  if (v.is_null()) return {};
+  if (Error e = field(v, "version", out.version)) return e;
+  return field(v, "files", out.files);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Go's hex.DecodeString into exactly 32 bytes: 64 hex digits, either case.
+bool isSHA256Hex(std::string_view s) {
+  if (s.size() != 64) return false;
+  for (char c : s)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// -1, 0 or 1 as a is smaller, equal or greater; both without leading zeros.
+int compareNumbers(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  int c = a.compare(b);
+  return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+Error getJSON(const Context& ctx, const std::string& url, Json& target) {
+  http::Request req;
+  req.url = url;
+  req.ctx = ctx;
+  auto resp = http::send(std::move(req));
+  if (!resp) return resp.error();
+  // The body is closed when resp goes out of scope, on every way out.
+  if (resp->status != 200) return errorf("release check answered HTTP %d", resp->status);
+  auto body = resp->readAll();
+  if (!body) return body.error();
+  auto doc = parseJSON(*body);
+  if (!doc) return doc.error();
+  target = std::move(*doc);
+  return {};
+}
+
+Result<Release> Manifest(const Context& ctx, const std::string& feedURL, const std::string& base) {
+  feedDoc doc;
+  if (Error e = getJSON(ctx, feedURL, doc)) return std::unexpected(e);
+  if (doc.version.empty()) return std::unexpected(newError("release check: no version"));
+  std::string root = base;
+  while (!root.empty() && root.back() == '/') root.pop_back();
+  Release rel;
+  rel.Tag = "v" + doc.version;
+  for (const auto& f : doc.files) {
+    if (!isSHA256Hex(f.sha256) || f.name.empty() || f.key.empty() || f.size <= 0)
+      return std::unexpected(errorf("release check: bad entry for %q", f.name));
+    rel.Assets.push_back({f.name, root + "/" + f.key, f.size, lower(f.sha256)});
+  }
+  return rel;
+}
+
+std::optional<Asset> Release::Asset(std::string_view prefix, std::string_view suffix) const {
+  std::string head = std::string(prefix) + "-";
+  for (const auto& a : Assets) {
+    std::string_view name = a.Name;
+    if (!name.starts_with(head) || name.size() <= head.size() || !isDigit(name[head.size()])) continue;
+    if (!name.ends_with(suffix)) continue;
+    return a;
+  }
+  return std::nullopt;
+}
+
+std::optional<Asset> Release::WindowsPatch() const {
+  std::string want = "skid-windows-patch-" + Tag + ".zip";
+  for (const auto& a : Assets)
+    if (a.Name == want) return a;
+  return std::nullopt;
+}
+
+Asset Release::File(std::string_view prefix, std::string_view suffix) const {
+  if (auto a = Asset(prefix, suffix)) return *a;
+  return {};
+}
+
+std::string Release::Version() const {
+  std::string_view t = Tag;
+  if (t.starts_with('v')) t.remove_prefix(1);
+  return std::string(t);
+}
+
+std::string Release::Offer(std::string_view assetURL, std::string_view installed) const {
+  if (assetURL.empty()) return {};
+  if (installed.find('+') != std::string_view::npos) return {};
+  if (!installed.empty() && !Newer(Tag, installed)) return {};
+  return Version();
+}
+
+std::optional<VersionNumbers> parse(std::string_view text) {
+  if (text.starts_with('v')) text.remove_prefix(1);
+  VersionNumbers out;
+  for (auto& number : out) {
+    size_t run = 0;
+    while (run < text.size() && isDigit(text[run])) ++run;
+    if (run == 0) return std::nullopt;
+    std::string_view digits = text.substr(0, run);
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    number = std::string(digits);
+    text.remove_prefix(run);
+    if (text.starts_with('.')) text.remove_prefix(1);
+  }
+  return out;
+}
+
+bool Newer(std::string_view a, std::string_view b) {
+  auto va = parse(a), vb = parse(b);
+  if (!va || !vb) return false;
+  for (size_t i = 0; i < 3; ++i)
+    if (int c = compareNumbers((*va)[i], (*vb)[i]); c != 0) return c > 0;
+  bool aPre = a.find('-') != std::string_view::npos;
+  bool bPre = b.find('-') != std::string_view::npos;
+  return !aPre && bPre;
+}
+
+}  // namespace skid::release
