@@ -1,0 +1,148 @@
+// The set-up, patch update and update status operations against a real
+// loopback file host serving a release feed, a Windows Patch zip that
+// carries the fake game installer, and the hosted 1.2 update.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app.h"
+#include "base/hash.h"
+#include "file_host.h"
+#include "local/patch.h"
+#include "local/steam_test_world.h"
+#include "local/testenv.h"
+#include "local/verify.h"
+#include "patch_zip.h"
+#include "reference_game.h"
+
+namespace skid {
+namespace {
+
+namespace fs = std::filesystem;
+using local::localtest::slurp;
+
+class RecordingWindow : public shell::Window {
+ public:
+  std::vector<std::string> labels;
+  std::function<void()> onProgress;
+  void emit(const std::string& name, const Json& data) override {
+    if (name != "progress") return;
+    std::string label = data.at(1).get<std::string>();
+    if (labels.empty() || labels.back() != label) labels.push_back(label);
+    if (onProgress) onProgress();
+  }
+  void unminimise() override {}
+  void show() override {}
+  void openURL(const std::string&) override {}
+  Result<std::string> chooseFolder(const std::string&) override { return ""; }
+  Result<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override { return ""; }
+  void setClipboard(const std::string&) override {}
+  void quit() override { quitCalled = true; }
+  bool quitCalled = false;
+};
+
+class SetUpTest : public local::localtest::AppDataTest {
+ protected:
+  void SetUp() override {
+    AppDataTest::SetUp();
+    if (!testing::zipToolAvailable()) GTEST_SKIP() << "python3 is needed to make the release zips";
+    tmp = fs::path(root) / "tmp";
+    fs::create_directories(tmp);
+    env.set("TMPDIR", tmp.string());
+    publish("1.3.0");
+    fs::path update = fs::path(root) / "update.zip";
+    ASSERT_FALSE(testing::makeUpdate12Zip(update));
+    std::string bytes = slurp(update);
+    host.put("/skid-1.2-update.zip", bytes);
+    env.set("SKID_RELEASE_MANIFEST_URL", host.url("/latest-windows.json"));
+    env.set("SKID_UPDATES_BASE", host.base());
+    env.set("SKID_12_UPDATE_URL", host.url("/skid-1.2-update.zip"));
+    env.set("SKID_12_UPDATE_SHA256", sha256Hex(bytes));
+    window = std::make_shared<RecordingWindow>();
+    app.startup(window);
+  }
+
+  // A release of the feed with its Windows Patch zip.
+  void publish(const std::string& version) {
+    fs::path zip = fs::path(root) / ("patch-" + version + ".zip");
+    ASSERT_FALSE(testing::makePatchZip(zip, SKID_FAKE_INSTALLER, version));
+    std::string bytes = slurp(zip);
+    std::string key = "v" + version + "/skid-windows-patch-v" + version + ".zip";
+    host.put("/" + key, bytes);
+    host.put("/latest-windows.json", encodeJSON(Json{
+        {"version", version},
+        {"files", Json::array({{{"name", "skid-windows-patch-v" + version + ".zip"}, {"key", key},
+                                 {"size", bytes.size()}, {"sha256", sha256Hex(bytes)}}})}}));
+  }
+
+  fs::path game(testing::ExeForm form) {
+    fs::path dir = fs::path(root) / "Games" / "Skid";
+    fs::remove_all(dir);
+    EXPECT_FALSE(testing::writeReferenceGame(dir, form));
+    return dir;
+  }
+  bool tempLeft() { return !fs::is_empty(tmp); }
+
+  testing::FileHost host;
+  local::steamtest::RegistryGuard registry;
+  App app{"https://x.test"};
+  std::shared_ptr<RecordingWindow> window;
+  fs::path tmp;
+};
+
+TEST_F(SetUpTest, BringsACopyTo12AndInstallsThePatch) {
+  fs::path dir = game(testing::ExeForm::V10);
+  ASSERT_FALSE(app.SetUp(dir.string())) << "set-up";
+  EXPECT_EQ(local::SkidVersion(dir.string()), "1.2") << "the hosted update brought it to 1.2";
+  EXPECT_EQ(local::PatchVersion(dir.string()), "1.3.0");
+  EXPECT_EQ(app.Settings()->at("GameDir"), dir.string());
+  EXPECT_FALSE(tempLeft()) << "the download and the installer are gone";
+  EXPECT_NE(std::find(window->labels.begin(), window->labels.end(), "Downloading the Windows Patch 1.3.0"),
+            window->labels.end());
+
+  auto status = app.Updates();
+  EXPECT_EQ(Json(status).at("gameUpdate"), "") << "the installed release is the latest";
+  EXPECT_TRUE(status.GameInstalled);
+  EXPECT_EQ(status.SkidVersion, "1.2");
+
+  publish("1.4.0");
+  EXPECT_EQ(app.Updates().GameUpdate, "1.4.0");
+  ASSERT_FALSE(app.InstallGame());
+  EXPECT_EQ(local::PatchVersion(dir.string()), "1.4.0");
+  EXPECT_FALSE(tempLeft());
+}
+
+TEST_F(SetUpTest, RefusalsComeBeforeAnyDownload) {
+  fs::path empty = fs::path(root) / "Empty";
+  fs::create_directories(empty);
+  EXPECT_EQ(app.SetUp(empty.string()).text(), "that folder has no Skid.exe; choose the folder Skid is installed in");
+  EXPECT_EQ(app.InstallGame().text(), "set up Skid first");
+  EXPECT_EQ(host.hits("/latest-windows.json"), 0);
+}
+
+TEST_F(SetUpTest, CancelEndsQuietlyAndLeavesNothing) {
+  fs::path dir = game(testing::ExeForm::V10);
+  window->onProgress = [&] { app.CancelWork(); };
+  EXPECT_FALSE(app.SetUp(dir.string())) << "a cancel is no error";
+  EXPECT_EQ(local::PatchVersion(dir.string()), "");
+  EXPECT_FALSE(app.Settings()->count("GameDir")) << "the folder is stored only after the update";
+  EXPECT_FALSE(tempLeft());
+}
+
+TEST_F(SetUpTest, UpdatesWithoutAFeedStillDescribeTheGame) {
+  host.put("/latest-windows.json", "not found", 404);
+  fs::path dir = game(testing::ExeForm::V12);
+  ASSERT_FALSE(app.SetGameDir(dir.string()));
+  auto u = app.Updates();
+  EXPECT_FALSE(u.CheckError.empty());
+  EXPECT_EQ(u.GameUpdate, "");
+  EXPECT_EQ(u.LauncherUpdate, "");
+  EXPECT_TRUE(u.GameData);
+  EXPECT_FALSE(u.GameInstalled);
+  EXPECT_EQ(u.SkidVersion, "1.2");
+  EXPECT_EQ(u.GameDir, dir.string());
+  EXPECT_EQ(app.UpdateLauncher().text(), u.CheckError) << "the feed's error, unchanged";
+}
+
+}  // namespace
+}  // namespace skid
