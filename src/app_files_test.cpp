@@ -9,6 +9,7 @@
 #include "local/steam_test_world.h"
 #include "local/testenv.h"
 #include "reference_game.h"
+#include "test_window.h"
 
 namespace skid {
 namespace {
@@ -16,37 +17,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// A window whose emit can run a test's hook (to cancel mid-operation) and
-// that records the dialogs asked for.
-class HookWindow : public shell::Window {
- public:
-  std::function<void(const std::string&, const Json&)> onEmit;
-  std::vector<std::string> dialogs;
-  void emit(const std::string& name, const Json& data) override {
-    if (onEmit) onEmit(name, data);
-  }
-  void unminimise() override {}
-  void show() override {}
-  void openURL(const std::string&) override {}
-  Result<std::string> chooseFolder(const std::string& title) override {
-    dialogs.push_back("folder " + title);
-    return "";
-  }
-  Result<std::string> chooseFile(const std::string& title, const std::string& filter, const std::string& pattern) override {
-    dialogs.push_back("file " + title + " | " + filter + " | " + pattern);
-    return "/discs/skid.iso";
-  }
-  void setClipboard(const std::string&) override {}
-  void quit() override {}
-};
-
 class AppFilesTest : public local::localtest::AppDataTest {
  protected:
   void SetUp() override {
     AppDataTest::SetUp();
     game = fs::path(root) / "Game";
     ASSERT_FALSE(testing::writeReferenceGame(game));
-    window = std::make_shared<HookWindow>();
+    window = std::make_shared<testing::FakeWindow>();
+    window->chosenFile = "/discs/skid.iso";
     app.startup(window);
   }
   void useGame() { ASSERT_FALSE(app.SetGameDir(game.string())); }
@@ -67,7 +45,7 @@ class AppFilesTest : public local::localtest::AppDataTest {
   local::steamtest::RegistryGuard registry;  // no Steam, no uninstall entries
   App app{"https://x.test"};
   fs::path game;
-  std::shared_ptr<HookWindow> window;
+  std::shared_ptr<testing::FakeWindow> window;
   std::vector<std::unique_ptr<platform::PipedChild>> children;
 };
 
@@ -144,7 +122,7 @@ TEST_F(AppFilesTest, PatchRemovalAndDialogs) {
 
   EXPECT_EQ(app.ChooseImage("Choose the disc image").value(), "/discs/skid.iso");
   EXPECT_EQ(app.ChooseFolder("Choose a folder").value(), "");
-  EXPECT_EQ(window->dialogs, (std::vector<std::string>{"file Choose the disc image | Disc image (*.iso) | *.iso",
+  EXPECT_EQ(window->calls(), (std::vector<std::string>{"file Choose the disc image | Disc image (*.iso) | *.iso",
                                                        "folder Choose a folder"}));
   App early("https://x.test");
   EXPECT_FALSE(early.ChooseFolder("x")) << "no window yet";

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app.h"
+#include "test_window.h"
 #include "base/tempdir.h"
 #include "fake_online.h"
 #include "local/cache.h"
@@ -28,38 +29,6 @@ using fake::Fault;
 using fake::FakeOnline;
 using local::localtest::ScopedEnv;
 
-// A window that writes down what was done to it; openURL does what the test
-// says (nothing, by default: a browser that never comes back).
-class RecordingWindow : public shell::Window {
- public:
-  std::function<void(const std::string&)> onOpen;
-
-  void emit(const std::string& name, const Json& data) override { add(name + " " + data.dump()); }
-  void unminimise() override { add("unminimise"); }
-  void show() override { add("show"); }
-  void openURL(const std::string& url) override {
-    add("open " + url);
-    if (onOpen) onOpen(url);
-  }
-  Result<std::string> chooseFolder(const std::string&) override { return ""; }
-  Result<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override { return ""; }
-  void setClipboard(const std::string&) override {}
-  void quit() override { add("quit"); }
-
-  std::vector<std::string> calls() {
-    std::lock_guard lock(mu);
-    return log;
-  }
-
- private:
-  void add(std::string s) {
-    std::lock_guard lock(mu);
-    log.push_back(std::move(s));
-  }
-  std::mutex mu;
-  std::vector<std::string> log;
-};
-
 Fault status(int code, std::string body = "{}") { return Fault{code, std::move(body), "application/json", 0ms}; }
 Fault slow(std::chrono::milliseconds delay) { return Fault{0, "", "application/json", delay}; }
 
@@ -75,7 +44,7 @@ class OnlineAppTest : public ::testing::Test {
     service = FakeOnline::start();
     ASSERT_TRUE(service);
     app = std::make_unique<App>(service->url() + "/");
-    window = std::make_shared<RecordingWindow>();
+    window = std::make_shared<testing::FakeWindow>();
     app->startup(window);
   }
 
@@ -132,7 +101,7 @@ class OnlineAppTest : public ::testing::Test {
   ScopedEnv env;
   std::unique_ptr<FakeOnline> service;
   std::unique_ptr<App> app;
-  std::shared_ptr<RecordingWindow> window;
+  std::shared_ptr<testing::FakeWindow> window;
 };
 
 TEST_F(OnlineAppTest, NoTokenMakesNoRequest) {
@@ -387,7 +356,7 @@ TEST_F(OnlineAppTest, SignInOutcomes) {
     c.arrange();
     App signingIn(service->url());
     signingIn.onlineLimits.signIn = c.browser ? 10s : 200ms;
-    auto w = std::make_shared<RecordingWindow>();
+    auto w = std::make_shared<testing::FakeWindow>();
     if (c.browser) w->onOpen = [&](const std::string& url) { c.browser(signingIn, url); };
     signingIn.startup(w);
 

@@ -14,32 +14,13 @@
 #include "local/verify.h"
 #include "patch_zip.h"
 #include "reference_game.h"
+#include "test_window.h"
 
 namespace skid {
 namespace {
 
 namespace fs = std::filesystem;
 using local::localtest::slurp;
-
-class RecordingWindow : public shell::Window {
- public:
-  std::vector<std::string> labels;
-  std::function<void()> onProgress;
-  void emit(const std::string& name, const Json& data) override {
-    if (name != "progress") return;
-    std::string label = data.at(1).get<std::string>();
-    if (labels.empty() || labels.back() != label) labels.push_back(label);
-    if (onProgress) onProgress();
-  }
-  void unminimise() override {}
-  void show() override {}
-  void openURL(const std::string&) override {}
-  Result<std::string> chooseFolder(const std::string&) override { return ""; }
-  Result<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override { return ""; }
-  void setClipboard(const std::string&) override {}
-  void quit() override { quitCalled = true; }
-  bool quitCalled = false;
-};
 
 class SetUpTest : public local::localtest::AppDataTest {
  protected:
@@ -58,7 +39,7 @@ class SetUpTest : public local::localtest::AppDataTest {
     env.set("SKID_UPDATES_BASE", host.base());
     env.set("SKID_12_UPDATE_URL", host.url("/skid-1.2-update.zip"));
     env.set("SKID_12_UPDATE_SHA256", sha256Hex(bytes));
-    window = std::make_shared<RecordingWindow>();
+    window = std::make_shared<testing::FakeWindow>();
     app.startup(window);
   }
 
@@ -86,7 +67,7 @@ class SetUpTest : public local::localtest::AppDataTest {
   testing::FileHost host;
   local::steamtest::RegistryGuard registry;
   App app{"https://x.test"};
-  std::shared_ptr<RecordingWindow> window;
+  std::shared_ptr<testing::FakeWindow> window;
   fs::path tmp;
 };
 
@@ -97,8 +78,8 @@ TEST_F(SetUpTest, BringsACopyTo12AndInstallsThePatch) {
   EXPECT_EQ(local::PatchVersion(dir.string()), "1.3.0");
   EXPECT_EQ(app.Settings()->at("GameDir"), dir.string());
   EXPECT_FALSE(tempLeft()) << "the download and the installer are gone";
-  EXPECT_NE(std::find(window->labels.begin(), window->labels.end(), "Downloading the Windows Patch 1.3.0"),
-            window->labels.end());
+  auto labels = window->progressLabels();
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "Downloading the Windows Patch 1.3.0"), labels.end());
 
   auto status = app.Updates();
   EXPECT_EQ(Json(status).at("gameUpdate"), "") << "the installed release is the latest";
@@ -122,7 +103,7 @@ TEST_F(SetUpTest, RefusalsComeBeforeAnyDownload) {
 
 TEST_F(SetUpTest, CancelEndsQuietlyAndLeavesNothing) {
   fs::path dir = game(testing::ExeForm::V10);
-  window->onProgress = [&] { app.CancelWork(); };
+  window->onEmit = [&](const std::string&, const Json&) { app.CancelWork(); };
   EXPECT_FALSE(app.SetUp(dir.string())) << "a cancel is no error";
   EXPECT_EQ(local::PatchVersion(dir.string()), "");
   EXPECT_FALSE(app.Settings()->count("GameDir")) << "the folder is stored only after the update";

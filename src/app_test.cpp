@@ -6,37 +6,12 @@
 #include <thread>
 
 #include "build_constants.h"
+#include "test_window.h"
 
 namespace skid {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A window that writes down what was done to it.
-class RecordingWindow : public shell::Window {
- public:
-  void emit(const std::string& name, const Json& data) override { add(name + " " + data.dump()); }
-  void unminimise() override { add("unminimise"); }
-  void show() override { add("show"); }
-  void openURL(const std::string& url) override { add("open " + url); }
-  Result<std::string> chooseFolder(const std::string&) override { return ""; }
-  Result<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override { return ""; }
-  void setClipboard(const std::string&) override {}
-  void quit() override { add("quit"); }
-
-  std::vector<std::string> calls() {
-    std::lock_guard lock(mu);
-    return log;
-  }
-
- private:
-  void add(std::string s) {
-    std::lock_guard lock(mu);
-    log.push_back(std::move(s));
-  }
-  std::mutex mu;
-  std::vector<std::string> log;
-};
 
 TEST(App, SiteFromEnvironment) {
   struct Case {
@@ -90,7 +65,7 @@ TEST(App, ProgressEventsCarryFractionThenLabel) {
   App app("https://x.test");
   app.stages(0.5, "dropped before start-up");
   app.bringToFront();
-  auto window = std::make_shared<RecordingWindow>();
+  auto window = std::make_shared<testing::FakeWindow>();
   app.startup(window);
   app.stages(0.25, "Installing");
   app.progress("Checking game files")(1);
@@ -106,7 +81,7 @@ TEST(App, LaunchLinks) {
   ASSERT_TRUE(options.singleInstance);
   EXPECT_EQ(options.singleInstance->id, "net.quillon.SkidLauncher");
 
-  auto window = std::make_shared<RecordingWindow>();
+  auto window = std::make_shared<testing::FakeWindow>();
   app.startup(window);
   auto secondStart = options.singleInstance->onSecondStart;
 

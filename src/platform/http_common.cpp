@@ -2,18 +2,9 @@
 #include <cctype>
 
 #include "base/http.h"
+#include "base/json.h"
 
 namespace skid::http {
-
-namespace {
-bool equalFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-}  // namespace
 
 std::optional<std::string> headerValue(const Headers& headers, std::string_view name) {
   for (const auto& [k, v] : headers)

@@ -1,0 +1,65 @@
+#pragma once
+// A window for the App's tests: it writes down every call ("progress
+// [0.5,\"label\"]", "show", "folder TITLE", "file TITLE | FILTER | PATTERN",
+// "open URL", "quit") and lets a test hook into events and browser opens.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "shell/shell.h"
+
+namespace skid::testing {
+
+class FakeWindow : public shell::Window {
+ public:
+  std::function<void(const std::string& name, const Json& data)> onEmit;
+  std::function<void(const std::string& url)> onOpen;
+  std::string chosenFolder, chosenFile;  // what the dialogs answer
+
+  void emit(const std::string& name, const Json& data) override {
+    add(name + " " + data.dump());
+    if (onEmit) onEmit(name, data);
+  }
+  void unminimise() override { add("unminimise"); }
+  void show() override { add("show"); }
+  void openURL(const std::string& url) override {
+    add("open " + url);
+    if (onOpen) onOpen(url);
+  }
+  Result<std::string> chooseFolder(const std::string& title) override {
+    add("folder " + title);
+    return chosenFolder;
+  }
+  Result<std::string> chooseFile(const std::string& title, const std::string& filter, const std::string& pattern) override {
+    add("file " + title + " | " + filter + " | " + pattern);
+    return chosenFile;
+  }
+  void setClipboard(const std::string&) override {}
+  void quit() override { add("quit"); }
+
+  std::vector<std::string> calls() {
+    std::lock_guard lock(mu_);
+    return log_;
+  }
+  // The labels of the "progress" events, each run of one label once.
+  std::vector<std::string> progressLabels() {
+    std::vector<std::string> labels;
+    for (const auto& c : calls()) {
+      if (!c.starts_with("progress ")) continue;
+      std::string label = Json::parse(c.substr(9)).at(1).get<std::string>();
+      if (labels.empty() || labels.back() != label) labels.push_back(label);
+    }
+    return labels;
+  }
+
+ private:
+  void add(std::string s) {
+    std::lock_guard lock(mu_);
+    log_.push_back(std::move(s));
+  }
+  std::mutex mu_;
+  std::vector<std::string> log_;
+};
+
+}  // namespace skid::testing
