@@ -33,12 +33,16 @@ bool Transfer::push(const char* data, size_t size) {
   std::unique_lock lock(mu_);
   cv_.wait(lock, [&] { return aborted_ || buffer_.size() - bufferStart_ < kBufferLimit; });
   if (aborted_) return false;
-  if (bufferStart_ > 0) {
+  // Compact only once the read part outweighs the rest, so a steady stream
+  // moves each byte at most about once.
+  if (bufferStart_ > 0 && bufferStart_ >= buffer_.size() - bufferStart_) {
     buffer_.erase(0, bufferStart_);
     bufferStart_ = 0;
   }
+  bool wasEmpty = bufferStart_ == buffer_.size();
   buffer_.append(data, size);
-  cv_.notify_all();
+  // Only a reader waiting on an empty buffer needs waking.
+  if (wasEmpty) cv_.notify_all();
   return true;
 }
 
@@ -108,9 +112,15 @@ Result<size_t> Transfer::read(char* out, size_t size) {
     return std::unexpected(transportError(method_, url_, abortReason_ ? abortReason_ : newError("body closed"), true));
   if (bufferStart_ < buffer_.size()) {
     size_t n = std::min(size, buffer_.size() - bufferStart_);
+    bool wasFull = buffer_.size() - bufferStart_ >= kBufferLimit;
     std::memcpy(out, buffer_.data() + bufferStart_, n);
     bufferStart_ += n;
-    cv_.notify_all();
+    if (bufferStart_ == buffer_.size()) {
+      buffer_.clear();
+      bufferStart_ = 0;
+    }
+    // Only a writer waiting on a full buffer needs waking.
+    if (wasFull) cv_.notify_all();
     return n;
   }
   if (failure_) return std::unexpected(transportError(method_, url_, failure_, true));
