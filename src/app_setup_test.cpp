@@ -125,5 +125,65 @@ TEST_F(SetUpTest, UpdatesWithoutAFeedStillDescribeTheGame) {
   EXPECT_EQ(app.UpdateLauncher().text(), u.CheckError) << "the feed's error, unchanged";
 }
 
+TEST_F(SetUpTest, SteamCopiesAreLeftToSteam) {
+  fs::path steam = fs::path(root) / "Steam";
+  local::steamtest::writeManifest(steam, "Skid");
+  registry.setUserSteam(steam.string());
+  fs::path dir = steam / "steamapps" / "common" / "Skid";
+  ASSERT_FALSE(testing::writeReferenceGame(dir, testing::ExeForm::V10));
+  EXPECT_EQ(app.SetUp(dir.string()).text(),
+            "Steam's Skid isn't 1.2; in Steam use Properties \u203a Installed Files \u203a Verify integrity of game files");
+  EXPECT_EQ(host.hits("/latest-windows.json"), 0) << "refused before any download";
+  ASSERT_FALSE(app.SetGameDir(dir.string()));
+  EXPECT_EQ(app.InstallGameFiles("", "ignored", "").text(),
+            "Steam repairs its own install: Properties \u203a Installed Files \u203a Verify integrity of game files");
+
+  // A Steam copy at 1.2 gets the patch without any installer run.
+  ASSERT_FALSE(testing::writeReferenceGame(dir, testing::ExeForm::V12));
+  ASSERT_FALSE(app.SetUp(dir.string()));
+  EXPECT_EQ(local::PatchVersion(dir.string()), "1.3.0");
+}
+
+TEST_F(SetUpTest, RepairFromTheHostedUpdateAndFromADisc) {
+  fs::path dir = game(testing::ExeForm::V12);
+  ASSERT_FALSE(app.SetGameDir(dir.string()));
+  EXPECT_FALSE(app.InstallGameFiles("", "", "")) << "nothing bad: nothing to do";
+  EXPECT_EQ(host.hits("/latest-windows.json"), 0) << "and nothing downloaded";
+
+  fs::remove(dir / "cache" / "gamedata.pak");
+  ASSERT_FALSE(app.InstallGameFiles("", "", "")) << "the 1.2 update alone repairs it";
+  EXPECT_TRUE(app.CheckFiles().value()->Bad.empty());
+
+  fs::path disc = fs::path(root) / "disc";
+  ASSERT_FALSE(testing::writeFakeDisc(disc));
+  fs::remove(dir / "binkw32.dll");
+  EXPECT_TRUE(app.InstallGameFiles("", "", "")) << "a disc file without a source fails";
+  Error repaired = app.InstallGameFiles(disc.string(), "", "");
+  ASSERT_FALSE(repaired) << repaired.text();
+  EXPECT_TRUE(app.CheckFiles().value()->Bad.empty());
+  EXPECT_EQ(app.CheckFiles().value()->Source, disc.string()) << "a successful repair remembers its source";
+  EXPECT_FALSE(tempLeft());
+}
+
+TEST_F(SetUpTest, InstallFromADiscIntoANewFolder) {
+  fs::path disc = fs::path(root) / "disc";
+  ASSERT_FALSE(testing::writeFakeDisc(disc));
+  fs::path target = fs::path(root) / "New Skid";
+  ASSERT_FALSE(app.InstallGameFiles(disc.string(), "unused", target.string()));
+  EXPECT_EQ(local::SkidVersion(target.string()), "1.2");
+  EXPECT_EQ(local::PatchVersion(target.string()), "1.3.0");
+  EXPECT_EQ(app.Settings()->at("GameDir"), target.string());
+  EXPECT_EQ(app.CheckFiles().value()->Source, disc.string());
+  EXPECT_FALSE(tempLeft());
+}
+
+TEST_F(SetUpTest, AReleaseWithoutAPatch) {
+  host.put("/latest-windows.json", R"({"version":"1.5.0","files":[]})");
+  fs::path dir = game(testing::ExeForm::V12);
+  EXPECT_EQ(app.SetUp(dir.string()).text(), "the latest release has no Windows Patch download");
+  EXPECT_EQ(app.UpdateLauncher().text(), "the latest release has no checked Windows Launcher download");
+  EXPECT_EQ(app.Updates().GameUpdate, "") << "nothing to offer without the asset";
+}
+
 }  // namespace
 }  // namespace skid
