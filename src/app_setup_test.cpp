@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "app.h"
 #include "base/hash.h"
 #include "file_host.h"
+#include "local/launch.h"
 #include "local/patch.h"
 #include "local/steam_test_world.h"
 #include "local/testenv.h"
@@ -175,6 +177,76 @@ TEST_F(SetUpTest, InstallFromADiscIntoANewFolder) {
   EXPECT_EQ(app.Settings()->at("GameDir"), target.string());
   EXPECT_EQ(app.CheckFiles().value()->Source, disc.string());
   EXPECT_FALSE(tempLeft());
+
+  // A later repair takes the remembered disc.
+  fs::remove(target / "binkw32.dll");
+  Bindings table;
+  app.bind(table);
+  ASSERT_TRUE(table.call("InstallGameFiles", Json::array({"", "", ""})));
+  EXPECT_TRUE(app.CheckFiles().value()->Bad.empty());
+}
+
+TEST_F(SetUpTest, ARunningGameBlocksChangesBeforeAnyDownload) {
+  fs::path dir = game(testing::ExeForm::V12);
+  ASSERT_FALSE(app.SetUp(dir.string()));
+  const int feedReads = host.hits("/latest-windows.json");
+  fs::path exe = fs::path(root) / "running" / "Skid.exe";
+  fs::create_directories(exe.parent_path());
+  fs::copy_file(SKID_TEST_RECORDER, exe);
+  fs::path release = fs::path(root) / "release-game";
+  env.set("SKID_RECORDER_HOLD", release.string());
+  env.set("SKID_RECORDER_OUT", (fs::path(root) / "game-record.json").string());
+  auto [ctx, cancel] = WithCancel(Context());
+  auto child = platform::PipedChild::start(exe, {}, ctx);
+  ASSERT_TRUE(child);
+  for (int i = 0; i < 200 && !local::GameRunning(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(local::GameRunning());
+
+  Bindings table;
+  app.bind(table);
+  struct Case {
+    const char* method;
+    Json args;
+  } cases[] = {{"InstallGame", Json::array()}, {"SetUp", Json::array({dir.string()})},
+               {"RemovePatch", Json::array()}, {"InstallGameFiles", Json::array({"", "", ""})}};
+  for (const auto& c : cases) {
+    auto r = table.call(c.method, c.args);
+    ASSERT_FALSE(r) << c.method;
+    EXPECT_EQ(r.error().text(), "quit Skid first to update the Windows Patch") << c.method;
+  }
+  EXPECT_EQ(table.call("SaveSettings", Json::array({{{"Relay", "on"}}})).error().text(),
+            "quit Skid first; it would overwrite these settings");
+  EXPECT_EQ(host.hits("/latest-windows.json"), feedReads) << "nothing was downloaded";
+  EXPECT_EQ(local::PatchVersion(dir.string()), "1.3.0");
+  cancel();
+  (void)(*child)->wait();
+}
+
+TEST_F(SetUpTest, UpdateLauncherStartsTheCheckedInstallerAndQuits) {
+  std::string installer = slurp(SKID_TEST_RECORDER);
+  const std::string name = "Skid-LAN-CE-Launcher-1.4.0-windows-x64-setup.exe";
+  host.put("/v1.4.0/setup.exe", installer);
+  host.put("/latest-windows.json", encodeJSON(Json{
+      {"version", "1.4.0"},
+      {"files", Json::array({{{"name", name}, {"key", "v1.4.0/setup.exe"}, {"size", installer.size()},
+                               {"sha256", sha256Hex(installer)}}})}}));
+  fs::path record = fs::path(root) / "installer-record.json";
+  env.set("SKID_RECORDER_OUT", record.string());
+  ASSERT_FALSE(app.UpdateLauncher());
+  for (int i = 0; i < 250 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  auto started = Json::parse(slurp(record));
+  EXPECT_EQ(started.at("program"), name);
+  EXPECT_EQ(started.at("args"), Json::array({"/S"}));
+  auto calls = window->calls();
+  EXPECT_EQ(calls.back(), "quit");
+  EXPECT_EQ(app.Updates().LauncherUpdate, "") << "a development build offers no launcher update";
+
+  // A name without a digit after the prefix's "-" is no launcher installer.
+  host.put("/latest-windows.json", encodeJSON(Json{
+      {"version", "1.4.0"},
+      {"files", Json::array({{{"name", "Skid-LAN-CE-Launcher-beta-windows-x64-setup.exe"}, {"key", "v1.4.0/setup.exe"},
+                               {"size", installer.size()}, {"sha256", sha256Hex(installer)}}})}}));
+  EXPECT_EQ(app.UpdateLauncher().text(), "the latest release has no checked Windows Launcher download");
 }
 
 TEST_F(SetUpTest, AReleaseWithoutAPatch) {

@@ -73,6 +73,9 @@ Error App::UpdateLauncher() {
   if (Error e = release::Fetch(ctx, *asset, local::fsio::fromPath(dest),
                                progress("Downloading Skid LAN CE Launcher " + rel->Version())))
     return cancelled(e);
+  // Where programs carry an execute bit, a download has none until we give it;
+  // its size and digest were checked above.
+  std::filesystem::permissions(dest, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add, ec);
   if (Error e = platform::startDetached(dest, {"/S"}, dest.parent_path())) return e;
   if (Window window = context()) window->quit();
   return {};
