@@ -173,6 +173,11 @@ class App {
   Error repair(std::string source);
   Error InstallGame();
   Result<PatchDownload> downloadPatch(const Context& ctx);
+  // Downloads the Windows Patch, runs fn with it and deletes it again; a
+  // cancellation ends quietly.
+  Error withPatch(const Context& ctx, const std::function<Error(const PatchDownload&)>& fn);
+  // stages as the callback the game installer's steps take.
+  std::function<void(double, std::string)> stagesCallback();
 
   // The update status, and the launcher's own update.
   skid::Updates Updates();

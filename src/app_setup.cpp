@@ -47,17 +47,28 @@ Result<PatchDownload> App::downloadPatch(const Context& ctx) {
   return PatchDownload{zip, version, [folder] { folder->remove(); }};
 }
 
+Error App::withPatch(const Context& ctx, const std::function<Error(const PatchDownload&)>& fn) {
+  auto download = downloadPatch(ctx);
+  if (!download) return cancelled(download.error());
+  Defer cleanup{download->cleanup};
+  return cancelled(fn(*download));
+}
+
+std::function<void(double, std::string)> App::stagesCallback() {
+  return [this](double f, std::string label) { stages(f, label); };
+}
+
 Error App::InstallGame() {
   if (Error e = gameStopped()) return e;
   std::string dir = local::GameDir();
   if (dir.empty() || local::PatchVersion(dir).empty()) return newError("set up Skid first");
   auto [ctx, cancel] = work(minutes(30));
   Defer release{cancel};
-  auto download = downloadPatch(ctx);
-  if (!download) return cancelled(download.error());
-  Defer cleanup{download->cleanup};
-  if (Error e = gameStopped()) return e;
-  return cancelled(local::UpdatePatch(ctx, download->zip, dir, download->version));
+  return withPatch(ctx, [&](const PatchDownload& patch) {
+    // The game may have been started during the download.
+    if (Error e = gameStopped()) return e;
+    return local::UpdatePatch(ctx, patch.zip, dir, patch.version);
+  });
 }
 
 Error App::SetUp(const std::string& dir) {
@@ -68,38 +79,34 @@ Error App::SetUp(const std::string& dir) {
     return newError("Steam's Skid isn't 1.2; in Steam use Properties \u203a Installed Files \u203a Verify integrity of game files");
   auto [ctx, cancel] = work(minutes(60));
   Defer release{cancel};
-  auto download = downloadPatch(ctx);
-  if (!download) return cancelled(download.error());
-  Defer cleanup{download->cleanup};
-  auto stagesFn = [this](double f, std::string label) { stages(f, label); };
-  if (!install.Steam) {
-    auto [url, sum] = hosted12();
-    Error e = local::WithInstaller(download->zip, [&](const std::string& installer) {
-      return local::UpdateGame(ctx, installer, dir, discSource(), stagesFn, url, sum);
-    });
-    if (e) return cancelled(e);
-  }
-  if (Error e = SetGameDir(dir)) return e;
-  return cancelled(local::InstallPatch(ctx, download->zip, dir, download->version));
+  return withPatch(ctx, [&](const PatchDownload& patch) {
+    if (!install.Steam) {
+      auto [url, sum] = hosted12();
+      Error e = local::WithInstaller(patch.zip, [&](const std::string& installer) {
+        return local::UpdateGame(ctx, installer, dir, discSource(), stagesCallback(), url, sum);
+      });
+      if (e) return e;
+    }
+    if (Error e = SetGameDir(dir)) return e;
+    return local::InstallPatch(ctx, patch.zip, dir, patch.version);
+  });
 }
 
 Error App::InstallGameFiles(const std::string& source, const std::string& /*unused*/, const std::string& target) {
   if (target.empty()) return repair(source);
   auto [ctx, cancel] = work(hours(3));
   Defer release{cancel};
-  auto download = downloadPatch(ctx);
-  if (!download) return cancelled(download.error());
-  Defer cleanup{download->cleanup};
-  auto stagesFn = [this](double f, std::string label) { stages(f, label); };
-  auto [url, sum] = hosted12();
-  Error e = local::WithInstaller(download->zip, [&](const std::string& installer) {
-    if (Error err = local::InstallGameFiles(ctx, download->zip, source, target, stagesFn)) return err;
-    return local::UpdateGame(ctx, installer, target, source, stagesFn, url, sum);
+  return withPatch(ctx, [&](const PatchDownload& patch) {
+    auto [url, sum] = hosted12();
+    Error e = local::WithInstaller(patch.zip, [&](const std::string& installer) {
+      if (Error err = local::InstallGameFiles(ctx, patch.zip, source, target, stagesCallback())) return err;
+      return local::UpdateGame(ctx, installer, target, source, stagesCallback(), url, sum);
+    });
+    if (e) return e;
+    if (Error err = SetGameDir(target)) return err;
+    rememberSource(source);
+    return local::InstallPatch(ctx, patch.zip, target, patch.version);
   });
-  if (e) return cancelled(e);
-  if (Error err = SetGameDir(target)) return err;
-  rememberSource(source);
-  return cancelled(local::InstallPatch(ctx, download->zip, target, download->version));
 }
 
 Error App::repair(std::string source) {
@@ -113,16 +120,14 @@ Error App::repair(std::string source) {
   auto bad = local::CheckFiles(ctx, progress("Checking game files"));
   if (!bad) return cancelled(bad.error());
   if (bad->empty()) return {};
-  auto download = downloadPatch(ctx);
-  if (!download) return cancelled(download.error());
-  Defer cleanup{download->cleanup};
-  auto stagesFn = [this](double f, std::string label) { stages(f, label); };
-  auto [url, sum] = hosted12();
-  Error e = local::WithInstaller(download->zip, [&](const std::string& installer) {
-    return local::RepairGame(ctx, installer, dir, source, stagesFn, *bad, url, sum);
+  return withPatch(ctx, [&](const PatchDownload& patch) {
+    auto [url, sum] = hosted12();
+    Error e = local::WithInstaller(patch.zip, [&](const std::string& installer) {
+      return local::RepairGame(ctx, installer, dir, source, stagesCallback(), *bad, url, sum);
+    });
+    if (!e && !source.empty()) rememberSource(source);
+    return e;
   });
-  if (!e && !source.empty()) rememberSource(source);
-  return cancelled(e);
 }
 
 }  // namespace skid
