@@ -282,7 +282,6 @@ TEST_F(WithInstallerTest, TheLastTopLevelInstallerInAnyLetterCase) {
 }
 
 TEST_F(WithInstallerTest, Failures) {
-  if (!zips()) GTEST_SKIP() << "no zip tool";
   fs::create_directories(root / "a-folder");
   std::ofstream(root / "not-a-zip.zip") << "PK? no";
   struct Case {
@@ -291,10 +290,14 @@ TEST_F(WithInstallerTest, Failures) {
       {"no such zip", fsio::fromPath(root / "missing.zip"), "couldn't open the Windows Patch download: "},
       {"not a zip", fsio::fromPath(root / "not-a-zip.zip"), "couldn't open the Windows Patch download: "},
       {"a folder", fsio::fromPath(root / "a-folder"), "couldn't open the Windows Patch download: "},
-      {"no installer", zip({}, false), "this Windows Patch release has no game installer (skid-install.exe)"},
+      {"no installer", "", "this Windows Patch release has no game installer (skid-install.exe)"},
   };
-  for (const auto& c : cases) {
+  for (auto& c : cases) {
     SCOPED_TRACE(c.what);
+    if (c.zipPath.empty()) {
+      if (!zips()) continue;  // needs a zip made by the zip tool
+      c.zipPath = zip({}, false);
+    }
     bool called = false;
     Error err = WithInstaller(c.zipPath, [&](const std::string&) {
       called = true;
@@ -305,6 +308,7 @@ TEST_F(WithInstallerTest, Failures) {
     EXPECT_FALSE(called);
     EXPECT_TRUE(leftovers().empty());
   }
+  if (!zips()) GTEST_SKIP() << "no zip tool for the rest";
   // Only below the top level: no installer either.
   std::string nested = zip({{"patches/skid-install.exe", "x"}, {"bin\\skid-install.exe", "y"}}, false);
   Error err = WithInstaller(nested, [](const std::string&) { return Error(); });

@@ -52,6 +52,15 @@ class Update12 : public installtest::InstallerWorld {
   std::string url, sha;
 };
 
+// The cases that need no zip: they run under Wine as well.
+class Update12NoZip : public installtest::InstallerWorld {
+ protected:
+  testing::FileHost host;
+  const std::string url = host.url("/skid-1.2-update/1.2/skid-1.2-update.zip");
+  const std::string sha = std::string(64, '0');
+  int downloads() const { return host.hits("/skid-1.2-update/1.2/skid-1.2-update.zip"); }
+};
+
 // ---------------------------------------------------------------------------
 // Fetching the update.
 
@@ -233,8 +242,7 @@ TEST_F(Update12, FailuresOfTheFallback) {
   }
 }
 
-TEST_F(Update12, CancellingTheFirstRunDownloadsNothing) {
-  serve();
+TEST_F(Update12NoZip, CancellingTheFirstRunDownloadsNothing) {
   env.set("SKID_FAKE_INSTALLER_STALL", "1");
   auto [ctx, cancel] = WithCancel(Context());
   Error err = UpdateGame(ctx, fakeInstaller(), game(), "", [cancel = cancel](double, std::string) { cancel(); }, url, sha);
@@ -244,7 +252,7 @@ TEST_F(Update12, CancellingTheFirstRunDownloadsNothing) {
   EXPECT_TRUE(leftovers().empty());
 }
 
-TEST_F(Update12, CancellingTheDownloadLeavesNothing) {
+TEST_F(Update12NoZip, CancellingTheDownloadLeavesNothing) {
   std::string big(8 << 20, 'u');
   host.put("/slow.zip", testing::Route{.body = big, .stall = true});
   auto [ctx, cancel] = WithCancel(Context());
@@ -267,8 +275,7 @@ TEST_F(Update12, CancellingTheDownloadLeavesNothing) {
 // ---------------------------------------------------------------------------
 // Repairing.
 
-TEST_F(Update12, RepairNeedingTheDiscWithoutASourceFailsBeforeTheInstallerRuns) {
-  serve();
+TEST_F(Update12NoZip, RepairNeedingTheDiscWithoutASourceFailsBeforeTheInstallerRuns) {
   Error err = RepairGame(Context(), fakeInstaller(), game(), "", record(),
                          {"game/Skid.exe", "game/english.txt", "game/levels/Docks/Level.level"}, url, sha);
   ASSERT_TRUE(err);
@@ -318,7 +325,7 @@ TEST_F(Update12, AFailedDiscRepairSkipsTheUpdate) {
   EXPECT_EQ(runs().size(), 1u);
 }
 
-TEST_F(Update12, RepairWithNothingBadDoesNothing) {
+TEST_F(Update12NoZip, RepairWithNothingBadDoesNothing) {
   Error err = RepairGame(Context(), fakeInstaller(), game(), "", record(), {}, "http://127.0.0.1:9/x", "");
   EXPECT_FALSE(err) << err.text();
   EXPECT_TRUE(runs().empty());
