@@ -6,6 +6,7 @@ import type { Values } from "./values";
 export const portMessage = "The feed port must be a number from 1 to 65535.";
 export const listenMessage = "The listen address must be an IPv4 address such as 0.0.0.0.";
 export const savedMessage = "Saved. The game uses these next time it starts.";
+export const notInstalledMessage = "The Windows Patch isn't installed in the game folder.";
 
 // Why the values can't be saved, and the section that shows the fault; null
 // when they can.
