@@ -40,3 +40,10 @@ describe("saveDiff", () => {
     expect(values).toEqual(before);
   });
 });
+
+// After a save the sheet keeps the values as typed, white space and all; the
+// next save must not send that field again.
+test("a field saved with white space is not sent again", () => {
+  const saved = { ...loadValues({ LobbyServerURL: "lobby.example" }), LobbyServerURL: "  lobby.example " };
+  expect(saveDiff({ ...saved, SkipIntro: true }, saved)).toEqual({ SkipIntro: "1" });
+});
