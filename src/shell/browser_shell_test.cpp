@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <fstream>
 #include <future>
 #include <regex>
 #include <sstream>
 #include <thread>
+
+#include "base/tempdir.h"
 
 namespace skid::shell {
 namespace {
@@ -279,6 +282,34 @@ TEST_F(BrowserShell, DialogsFailWithAnError) {
   ASSERT_FALSE(folder);
   EXPECT_EQ(folder.error().text(), "dialogs aren't available in the browser shell");
   EXPECT_FALSE(window_->chooseFile("Pick", "Disc images", "*.iso"));
+}
+
+// With scripted answers (tests of the whole launcher) the dialogs take them.
+TEST(BrowserShellDialogs, TakeTheScriptedAnswers) {
+  auto dir = TempDir::make("", "skid-answers-*");
+  ASSERT_TRUE(dir) << dir.error().text();
+  const auto file = dir->path() / "answers";
+  std::ofstream(file) << "/games/Skid\n\n";
+
+  Options opts;
+  opts.dialogAnswers = file.string();
+  std::promise<std::shared_ptr<Window>> started;
+  opts.onStartup = [&started](std::shared_ptr<Window> w) { started.set_value(std::move(w)); };
+  std::ostringstream out;
+  std::thread runner([&] { (void)browser::run(opts, out); });
+  auto window = started.get_future().get();
+
+  auto folder = window->chooseFolder("Choose your Skid folder");
+  auto cancelled = window->chooseFile("Choose Skid.iso", "Disc image (*.iso)", "*.iso");
+  auto none = window->chooseFolder("One too many");
+  window->quit();
+  runner.join();
+
+  ASSERT_TRUE(folder) << folder.error().text();
+  EXPECT_EQ(*folder, "/games/Skid");
+  ASSERT_TRUE(cancelled) << cancelled.error().text();
+  EXPECT_EQ(*cancelled, "");
+  EXPECT_FALSE(none);
 }
 
 }  // namespace

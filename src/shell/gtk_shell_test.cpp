@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -257,6 +258,41 @@ TEST(GtkShell, DialogsAnswerWithThePathOrNothing) {
   EXPECT_EQ(*out.file, "");
   EXPECT_EQ(out.filterName, "Disc image (*.iso)");
   EXPECT_EQ(out.matches, (std::vector<bool>{true, true, false, false}));
+}
+
+// With scripted answers the window opens no dialog: a real one would wait
+// for a player, and the watchdog would fire.
+TEST(GtkShell, DialogsTakeTheScriptedAnswers) {
+  auto dir = TempDir::make("", "skid-answers-*");
+  ASSERT_TRUE(dir) << dir.error().text();
+  const auto file = dir->path() / "answers";
+  std::ofstream(file) << "/games/Skid\n";
+
+  struct Outcome {
+    Result<std::string> folder, cancelled, none;
+  } out;
+  Watchdog watchdog;
+  Options opts;
+  opts.title = "Dialog test";
+  opts.dialogAnswers = file.string();
+  opts.onStartup = [&](std::shared_ptr<Window> w) {
+    watchdog.start(w);
+    out.folder = w->chooseFolder("Choose your Skid folder");
+    out.none = w->chooseFile("Choose Skid.iso", "Disc image (*.iso)", "*.iso");
+    // A test appends the next answer while the launcher runs.
+    std::ofstream(file, std::ios::app) << "\n";
+    out.cancelled = w->chooseFile("Choose Skid.iso", "Disc image (*.iso)", "*.iso");
+    w->quit();
+  };
+
+  Error err = gtk::run(opts);
+  ASSERT_FALSE(err) << err.text();
+  ASSERT_FALSE(watchdog.fired) << "a dialog waited for a player";
+  ASSERT_TRUE(out.folder) << out.folder.error().text();
+  EXPECT_EQ(*out.folder, "/games/Skid");
+  EXPECT_FALSE(out.none);
+  ASSERT_TRUE(out.cancelled) << out.cancelled.error().text();
+  EXPECT_EQ(*out.cancelled, "");
 }
 
 }  // namespace

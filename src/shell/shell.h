@@ -73,6 +73,9 @@ struct Options {
   // This start's command-line arguments without the program path, handed to
   // a running instance when there is one.
   std::vector<std::string> args;
+  // A file of scripted answers that the folder and file dialogs take instead
+  // of asking (DialogAnswers); empty: the real dialogs.
+  std::string dialogAnswers;
 };
 
 }  // namespace skid::shell

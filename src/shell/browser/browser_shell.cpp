@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "shell/bridge.h"
+#include "shell/dialog_answers.h"
 #include "shell/system_browser.h"
 
 namespace skid::shell::browser {
@@ -140,7 +141,8 @@ struct Shared {
 
 class BrowserWindow : public Window {
  public:
-  explicit BrowserWindow(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+  BrowserWindow(std::shared_ptr<Shared> shared, std::shared_ptr<DialogAnswers> answers)
+      : shared_(std::move(shared)), answers_(std::move(answers)) {}
 
   void emit(const std::string& name, const Json& data) override {
     shared_->listeners.broadcast(eventMessage(name, data));
@@ -149,17 +151,23 @@ class BrowserWindow : public Window {
   void unminimise() override {}
   void show() override {}
   void openURL(const std::string& url) override { (void)openInSystemBrowser(url); }
-  Result<std::string> chooseFolder(const std::string&) override {
-    return std::unexpected(newError("dialogs aren't available in the browser shell"));
-  }
+  Result<std::string> chooseFolder(const std::string&) override { return scriptedAnswer(); }
   Result<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override {
-    return std::unexpected(newError("dialogs aren't available in the browser shell"));
+    return scriptedAnswer();
   }
   void setClipboard(const std::string&) override {}
   void quit() override { shared_->quit(); }
 
  private:
+  // A page in some browser has no window to own a dialog: only the answers
+  // scripted for tests are there.
+  Result<std::string> scriptedAnswer() {
+    if (answers_) return answers_->next();
+    return std::unexpected(newError("dialogs aren't available in the browser shell"));
+  }
+
   std::shared_ptr<Shared> shared_;
+  std::shared_ptr<DialogAnswers> answers_;
 };
 
 void forbid(httplib::Response& res) {
@@ -244,7 +252,7 @@ Error run(const Options& options, std::ostream& out) {
   out << "http://" << host << "/#token=" << token << std::endl;
 
   if (options.onStartup) {
-    auto window = std::make_shared<BrowserWindow>(shared);
+    auto window = std::make_shared<BrowserWindow>(shared, DialogAnswers::from(options.dialogAnswers));
     std::thread([hook = options.onStartup, window] { hook(window); }).detach();
   }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "shell/bridge.h"
+#include "shell/dialog_answers.h"
 #include "shell/system_browser.h"
 
 namespace skid::shell::gtk {
@@ -202,7 +203,7 @@ void onDialogResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 class DesktopWindow : public Window {
  public:
-  explicit DesktopWindow(SharedPtr s) : s_(std::move(s)) {}
+  DesktopWindow(SharedPtr s, std::shared_ptr<DialogAnswers> answers) : s_(std::move(s)), answers_(std::move(answers)) {}
 
   void emit(const std::string& name, const Json& data) override {
     dispatch(s_, [m = eventMessage(name, data)](Shared& s) mutable { deliver(s, std::move(m)); });
@@ -233,9 +234,11 @@ class DesktopWindow : public Window {
   }
 
  private:
-  // Opens the dialog on the UI thread and waits here for the player's answer.
+  // Opens the dialog on the UI thread and waits here for the player's answer;
+  // with scripted answers, takes the next one and opens nothing.
   Result<std::string> choose(GtkFileChooserAction action, const std::string& title, const std::string& filterName,
                              const std::string& pattern) {
+    if (answers_) return answers_->next();
     if (std::this_thread::get_id() == s_->uiThread)
       return std::unexpected(newError("a dialog can't wait on the window's own thread"));
     auto* chosen = new Chosen;
@@ -264,6 +267,7 @@ class DesktopWindow : public Window {
   }
 
   SharedPtr s_;
+  std::shared_ptr<DialogAnswers> answers_;
 };
 
 template <class F>
@@ -333,8 +337,10 @@ Error run(const Options& options) {
   webkit_web_view_load_uri(s->view, kOrigin);
   gtk_widget_show_all(s->window);
 
-  if (options.onStartup)
-    std::thread([hook = options.onStartup, w = std::make_shared<DesktopWindow>(s)] { hook(w); }).detach();
+  if (options.onStartup) {
+    auto window = std::make_shared<DesktopWindow>(s, DialogAnswers::from(options.dialogAnswers));
+    std::thread([hook = options.onStartup, window] { hook(window); }).detach();
+  }
 
   gtk_main();
   s->alive = false;

@@ -1,0 +1,33 @@
+// Saving the sheet: the feed checks that stop a save, and the keys it sends.
+import { feedOn, listenValid, portValid } from "./feed";
+import { rows, type SectionId } from "./rows";
+import type { Value, Values } from "./values";
+
+export const portMessage = "The feed port must be a number from 1 to 65535.";
+export const listenMessage = "The listen address must be an IPv4 address such as 0.0.0.0.";
+export const savedMessage = "Saved. The game uses these next time it starts.";
+export const notInstalledMessage = "The Windows Patch isn't installed in the game folder.";
+
+// Why the values can't be saved, and the section that shows the fault; null
+// when they can.
+export function saveRefusal(values: Values): { section: SectionId; error: string } | null {
+  if (!feedOn(values)) return null;
+  if (!portValid(values)) return { section: "feed", error: portMessage };
+  if (!listenValid(values)) return { section: "feed", error: listenMessage };
+  return null;
+}
+
+// The keys to send: the changed ones, texts trimmed (a change of white space
+// alone sends nothing), switches as "1" or "0". The saved values keep the
+// white space they were typed with, so they are trimmed for the comparison
+// too: otherwise a field saved as " x " would be sent again with every save.
+export function saveDiff(values: Values, saved: Values): Record<string, string> {
+  const out: Record<string, string> = {};
+  for (const row of rows) {
+    const trim = (v: Value) => (typeof v === "string" && (row.kind === "text" || row.kind === "feed") ? v.trim() : v);
+    const value = trim(values[row.key]);
+    if (value === trim(saved[row.key])) continue;
+    out[row.key] = typeof value === "boolean" ? (value ? "1" : "0") : value;
+  }
+  return out;
+}
