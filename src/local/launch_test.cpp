@@ -83,6 +83,17 @@ class LaunchTest : public AppDataTest {
     return got;
   }
 
+  // StartGame with args started the program want describes.
+  void expectStarted(const std::string& name, const std::vector<std::string>& args, const Record& want) {
+    Error err = StartGame(args);
+    ASSERT_FALSE(err) << name << ": " << err.text();
+    auto got = waitForRecord();
+    ASSERT_TRUE(got) << name << ": the program never started";
+    EXPECT_EQ(got->program, want.program) << name;
+    EXPECT_EQ(got->args, want.args) << name;
+    EXPECT_TRUE(sameDir(got->dir, want.dir)) << name << ": started in " << got->dir;
+  }
+
   void setGameDir(const std::string& dir) {
     writeText(fsio::toPath(at("Skid LAN CE/settings.ini")), "GameDir=" + dir + "\n");
   }
@@ -149,13 +160,7 @@ TEST_F(LaunchTest, Routes) {
   };
   for (const auto& c : cases) {
     setGameDir(text(c.gameDir));
-    Error err = StartGame(c.args);
-    ASSERT_FALSE(err) << c.name << ": " << err.text();
-    auto got = waitForRecord();
-    ASSERT_TRUE(got) << c.name << ": the program never started";
-    EXPECT_EQ(got->program, c.want.program) << c.name;
-    EXPECT_EQ(got->args, c.want.args) << c.name;
-    EXPECT_TRUE(sameDir(got->dir, c.want.dir)) << c.name << ": started in " << got->dir;
+    expectStarted(c.name, c.args, c.want);
   }
 }
 
@@ -250,18 +255,12 @@ TEST_F(LinuxLaunchTest, SteamAndWineStandIns) {
       {"a script Skid.exe directly", scriptGame, {}, true, {"--nickname", "Ann"},
        {"Skid.exe", {"--nickname", "Ann"}, text(scriptGame)}},
   };
+  installRecorder(fsio::toPath(at("no-steam-bin/wine")));
   for (const auto& c : cases) {
     env.set("SKID_WINE", c.skidWine);
     env.set("PATH", c.steamOnPath ? text(bin) : at("no-steam-bin"));
-    if (!c.steamOnPath) installRecorder(fsio::toPath(at("no-steam-bin/wine")));
     setGameDir(text(c.gameDir));
-    Error err = StartGame(c.args);
-    ASSERT_FALSE(err) << c.name << ": " << err.text();
-    auto got = waitForRecord();
-    ASSERT_TRUE(got) << c.name << ": the program never started";
-    EXPECT_EQ(got->program, c.want.program) << c.name;
-    EXPECT_EQ(got->args, c.want.args) << c.name;
-    EXPECT_TRUE(sameDir(got->dir, c.want.dir)) << c.name << ": started in " << got->dir;
+    expectStarted(c.name, c.args, c.want);
   }
 }
 
