@@ -15,8 +15,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME skid-lan-ce-launcher)
 set(CPACK_PACKAGE_VENDOR "Skid LAN CE")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Launcher for the community edition of the racing game Skid")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Finds or installs Skid, brings it to version 1.2, installs the community Windows Patch, checks and repairs the game files, signs in to Skid Online and starts the game alone, on a LAN or online, through Steam or Wine. Opens skid:// launch links.")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+    "Finds or installs Skid, brings it to version 1.2, installs the community"
+    "Windows Patch, checks and repairs the game files, signs in to Skid Online"
+    "and starts the game alone, on a LAN or online, through Steam or Wine."
+    "Opens skid:// launch links.")
 # A development build sorts below every release.
 if(SKID_VERSION)
   set(CPACK_PACKAGE_VERSION ${SKID_VERSION})
