@@ -15,6 +15,7 @@
 #include "local/testenv.h"
 #include "local/verify.h"
 #include "patch_zip.h"
+#include "platform/platform.h"
 #include "reference_game.h"
 #include "test_window.h"
 
@@ -124,7 +125,9 @@ TEST_F(SetUpTest, UpdatesWithoutAFeedStillDescribeTheGame) {
   EXPECT_FALSE(u.GameInstalled);
   EXPECT_EQ(u.SkidVersion, "1.2");
   EXPECT_EQ(u.GameDir, dir.string());
-  EXPECT_EQ(app.UpdateLauncher().text(), u.CheckError) << "the feed's error, unchanged";
+  if (platform::launcherSelfUpdates) {
+    EXPECT_EQ(app.UpdateLauncher().text(), u.CheckError) << "the feed's error, unchanged";
+  }
 }
 
 TEST_F(SetUpTest, SteamCopiesAreLeftToSteam) {
@@ -222,7 +225,22 @@ TEST_F(SetUpTest, ARunningGameBlocksChangesBeforeAnyDownload) {
   (void)(*child)->wait();
 }
 
+TEST_F(SetUpTest, LinuxLauncherLeavesItsUpdatesToThePackageManager) {
+  if (platform::launcherSelfUpdates) GTEST_SKIP() << "this launcher updates itself";
+  const std::string name = "Skid-LAN-CE-Launcher-1.4.0-windows-x64-setup.exe";
+  host.put("/v1.4.0/setup.exe", "MZ");
+  host.put("/latest-windows.json", encodeJSON(Json{
+      {"version", "1.4.0"},
+      {"files", Json::array({{{"name", name}, {"key", "v1.4.0/setup.exe"}, {"size", 2}, {"sha256", sha256Hex("MZ")}}})}}));
+  EXPECT_EQ(app.UpdateLauncher().text(),
+            "the Linux launcher doesn't update itself; update it with the system's package manager");
+  EXPECT_EQ(host.hits("/latest-windows.json"), 0) << "refused before reading the feed";
+  EXPECT_EQ(host.hits("/v1.4.0/setup.exe"), 0);
+  for (const auto& call : window->calls()) EXPECT_NE(call, "quit");
+}
+
 TEST_F(SetUpTest, UpdateLauncherStartsTheCheckedInstallerAndQuits) {
+  if (!platform::launcherSelfUpdates) GTEST_SKIP() << "the package manager updates this launcher";
   std::string installer = slurp(SKID_TEST_RECORDER);
   const std::string name = "Skid-LAN-CE-Launcher-1.4.0-windows-x64-setup.exe";
   host.put("/v1.4.0/setup.exe", installer);
@@ -253,7 +271,9 @@ TEST_F(SetUpTest, AReleaseWithoutAPatch) {
   host.put("/latest-windows.json", R"({"version":"1.5.0","files":[]})");
   fs::path dir = game(testing::ExeForm::V12);
   EXPECT_EQ(app.SetUp(dir.string()).text(), "the latest release has no Windows Patch download");
-  EXPECT_EQ(app.UpdateLauncher().text(), "the latest release has no checked Windows Launcher download");
+  if (platform::launcherSelfUpdates) {
+    EXPECT_EQ(app.UpdateLauncher().text(), "the latest release has no checked Windows Launcher download");
+  }
   EXPECT_EQ(app.Updates().GameUpdate, "") << "nothing to offer without the asset";
 }
 

@@ -54,11 +54,13 @@ Updates App::Updates() {
     return u;
   }
   u.GameUpdate = rel->Offer(gameAssetURL(*rel), game.patch);
-  if (!version().empty()) u.LauncherUpdate = rel->Offer(launcherAssetURL(*rel), version());
+  if (!version().empty() && platform::launcherSelfUpdates) u.LauncherUpdate = rel->Offer(launcherAssetURL(*rel), version());
   return u;
 }
 
 Error App::UpdateLauncher() {
+  if (!platform::launcherSelfUpdates)
+    return newError("the Linux launcher doesn't update itself; update it with the system's package manager");
   auto [ctx, cancel] = work(std::chrono::minutes(30));
   Defer release{cancel};
   auto rel = latestRelease(ctx);

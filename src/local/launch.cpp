@@ -31,14 +31,26 @@ Command gameCommand(const std::string& gameDir, const std::string& steamRoot, co
 Error StartGame(const std::vector<std::string>& args) {
   const std::string dir = GameDir();
   if (dir.empty() || !holdsGame(dir)) return newError("Skid isn't installed; choose its folder first");
-  std::string steamRoot = steamInstall(dir);
+  const std::string steamRoot = steamInstall(dir);
+  Command cmd = gameCommand(dir, steamRoot, args);
+  bool withoutSteam = false;
   std::error_code ec;
-  // Steam may have been removed while its library stayed behind.
-  if (!steamRoot.empty() && !std::filesystem::exists(fsio::toPath(fsio::join(steamRoot, steamExe)), ec))
-    steamRoot.clear();
-  const Command cmd = gameCommand(dir, steamRoot, args);
-  if (Error err = platform::startDetached(fsio::toPath(cmd.program), cmd.args, fsio::toPath(cmd.dir)))
+  if (!steamRoot.empty() && !std::filesystem::exists(fsio::toPath(cmd.program), ec)) {
+    // A Linux Steam root holds no steam.exe: the system's Steam client takes
+    // the same request. Without one, Steam may have been removed while its
+    // library stayed behind, and the game starts directly.
+    if (std::string client = platform::steamClient(); !client.empty()) {
+      cmd.program = client;
+    } else {
+      cmd = gameCommand(dir, "", args);
+      withoutSteam = true;
+    }
+  }
+  if (Error err = platform::startDetached(fsio::toPath(cmd.program), cmd.args, fsio::toPath(cmd.dir))) {
+    if (withoutSteam && as<platform::WineMissing>(err))
+      return newError("couldn't start Skid: neither Steam nor Wine is installed; install Steam, or Wine to start Skid without it");
     return errorf("couldn't start Skid: %w", err);
+  }
   return {};
 }
 

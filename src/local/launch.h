@@ -23,7 +23,9 @@ Command gameCommand(const std::string& gameDir, const std::string& steamRoot, co
 
 // Starts the game in the folder in use with the game's own options
 // ("--launch-code" CODE, "--nickname" NAME, or none) and returns once the
-// process exists.
+// process exists. A Steam copy goes through steam.exe in its Steam root, else
+// through the system's own Steam client (Linux), else directly; a Windows
+// program runs through Wine on Linux (platform::startDetached).
 Error StartGame(const std::vector<std::string>& args);
 
 // True while any process named Skid.exe (any letter case) runs, wherever it

@@ -83,6 +83,17 @@ class LaunchTest : public AppDataTest {
     return got;
   }
 
+  // StartGame with args started the program want describes.
+  void expectStarted(const std::string& name, const std::vector<std::string>& args, const Record& want) {
+    Error err = StartGame(args);
+    ASSERT_FALSE(err) << name << ": " << err.text();
+    auto got = waitForRecord();
+    ASSERT_TRUE(got) << name << ": the program never started";
+    EXPECT_EQ(got->program, want.program) << name;
+    EXPECT_EQ(got->args, want.args) << name;
+    EXPECT_TRUE(sameDir(got->dir, want.dir)) << name << ": started in " << got->dir;
+  }
+
   void setGameDir(const std::string& dir) {
     writeText(fsio::toPath(at("Skid LAN CE/settings.ini")), "GameDir=" + dir + "\n");
   }
@@ -149,24 +160,163 @@ TEST_F(LaunchTest, Routes) {
   };
   for (const auto& c : cases) {
     setGameDir(text(c.gameDir));
-    Error err = StartGame(c.args);
-    ASSERT_FALSE(err) << c.name << ": " << err.text();
-    auto got = waitForRecord();
-    ASSERT_TRUE(got) << c.name << ": the program never started";
-    EXPECT_EQ(got->program, c.want.program) << c.name;
-    EXPECT_EQ(got->args, c.want.args) << c.name;
-    EXPECT_TRUE(sameDir(got->dir, c.want.dir)) << c.name << ": started in " << got->dir;
+    expectStarted(c.name, c.args, c.want);
   }
 }
 
 TEST_F(LaunchTest, NotAProgram) {
   const fs::path game = makeGameDir(fsio::toPath(at("Broken")));  // Skid.exe holds two bytes
+#ifndef _WIN32
+  writeText(game / "Skid.exe", "no program");  // "MZ" would go to Wine here
+#endif
   setGameDir(text(game));
   Error err = StartGame({});
   ASSERT_TRUE(err);
   ASSERT_TRUE(err.unwrap());
   EXPECT_EQ(err.text(), "couldn't start Skid: " + err.unwrap().text());
 }
+
+#ifndef _WIN32
+// Linux: stand-in `steam` and Wine programs in a private PATH.
+class LinuxLaunchTest : public LaunchTest {
+ protected:
+  void SetUp() override {
+    LaunchTest::SetUp();
+    bin = fsio::toPath(at("bin"));
+    fs::create_directories(bin);
+    env.set("PATH", text(bin));
+    env.set("SKID_WINE", std::nullopt);
+  }
+
+  // A Windows program as far as the launcher can tell: it begins with "MZ".
+  static fs::path windowsGame(const fs::path& dir) {
+    writeText(dir / "Skid.exe", std::string("MZ\x90\0\3\0\0\0", 8) + "not really a PE image");
+    return dir;
+  }
+
+  // A Steam root of the Linux client (no steam.exe) that owns a copy.
+  fs::path linuxSteamGame() {
+    const fs::path steam = fsio::toPath(at("steam-root"));
+    writeManifest(steam, "Skid");
+    reg.setUserSteam(text(steam));
+    return windowsGame(steam / "steamapps" / "common" / "Skid");
+  }
+
+  fs::path bin;
+};
+
+TEST_F(LinuxLaunchTest, SteamAndWineStandIns) {
+  installRecorder(bin / "steam");
+  installRecorder(bin / "wine");
+  const fs::path otherWine = fsio::toPath(at("wine-9/bin/wine64"));
+  installRecorder(otherWine);
+
+  const fs::path steamGame = linuxSteamGame();
+  // A Windows Steam under Wine keeps steam.exe in its root.
+  const fs::path winSteam = fsio::toPath(at("Wine Steam"));
+  writeManifest(winSteam, "Skid");
+  writeText(winSteam / "steam.exe", "MZ");
+  reg.setSteamPath(platform::RegistryRoot::LocalMachine, R"(SOFTWARE\Valve\Steam)", "InstallPath", text(winSteam));
+  const fs::path winSteamGame = windowsGame(winSteam / "steamapps" / "common" / "Skid");
+
+  const fs::path plainGame = windowsGame(fsio::toPath(at("Plain Copy")));
+  // A native port or a wrapper script keeps its name and starts directly.
+  const fs::path scriptGame = fsio::toPath(at("Script Copy"));
+  writeText(scriptGame / "Skid.exe", "#!/bin/bash\nexec -a \"$0\" '" + std::string(SKID_TEST_RECORDER) + "' \"$@\"\n");
+  fs::permissions(scriptGame / "Skid.exe", fs::perms::owner_exec, fs::perm_options::add);
+
+  const std::string appID = build::steamAppID;
+  const std::string here = fsio::fromPath(fs::current_path());
+  const std::vector<std::string> code = {"--launch-code", "c0de"};
+  auto with = [](std::vector<std::string> front, const std::vector<std::string>& back) {
+    front.insert(front.end(), back.begin(), back.end());
+    return front;
+  };
+  struct Case {
+    const char* name;
+    fs::path gameDir;
+    std::optional<std::string> skidWine;
+    bool steamOnPath;
+    std::vector<std::string> args;
+    Record want;
+  } cases[] = {
+      {"Linux Steam copy through steam on the PATH", steamGame, {}, true, code,
+       {"steam", with({"-applaunch", appID}, code), here}},
+      {"Linux Steam copy without a Steam client, through Wine", steamGame, {}, false, code,
+       {"wine", with({text(steamGame / "Skid.exe")}, code), text(steamGame)}},
+      {"Windows Steam's steam.exe through Wine", winSteamGame, {}, true, code,
+       {"wine", with({text(winSteam / "steam.exe"), "-applaunch", appID}, code), here}},
+      {"plain Windows copy through Wine", plainGame, {}, true, trickyArgs,
+       {"wine", with({text(plainGame / "Skid.exe")}, trickyArgs), text(plainGame)}},
+      {"plain copy through the Wine SKID_WINE names", plainGame, text(otherWine), true, {"--nickname", "Ann"},
+       {"wine64", {text(plainGame / "Skid.exe"), "--nickname", "Ann"}, text(plainGame)}},
+      {"SKID_WINE as a name on the PATH", plainGame, "wine", true, {},
+       {"wine", {text(plainGame / "Skid.exe")}, text(plainGame)}},
+      {"a script Skid.exe directly", scriptGame, {}, true, {"--nickname", "Ann"},
+       {"Skid.exe", {"--nickname", "Ann"}, text(scriptGame)}},
+  };
+  installRecorder(fsio::toPath(at("no-steam-bin/wine")));
+  for (const auto& c : cases) {
+    env.set("SKID_WINE", c.skidWine);
+    env.set("PATH", c.steamOnPath ? text(bin) : at("no-steam-bin"));
+    setGameDir(text(c.gameDir));
+    expectStarted(c.name, c.args, c.want);
+  }
+}
+
+TEST_F(LinuxLaunchTest, MissingSteamOrWineSaysWhatToInstall) {
+  const fs::path steamGame = linuxSteamGame();
+  const fs::path plainGame = windowsGame(fsio::toPath(at("Plain Copy")));
+  const std::string missing = at("nowhere/wine");
+  struct Case {
+    const char* name;
+    fs::path gameDir;
+    std::optional<std::string> skidWine;
+    std::string want;
+  } cases[] = {
+      {"a Windows copy without Wine", plainGame, {},
+       "couldn't start Skid: Skid.exe is a Windows program and Wine isn't installed; install Wine, or set SKID_WINE to the Wine program"},
+      {"a Steam copy without Steam or Wine", steamGame, {},
+       "couldn't start Skid: neither Steam nor Wine is installed; install Steam, or Wine to start Skid without it"},
+      {"SKID_WINE naming nothing", plainGame, missing,
+       "couldn't start Skid: SKID_WINE names \"" + missing + "\", which isn't a program; set it to the Wine program, or unset it to use wine"},
+      {"SKID_WINE naming nothing on the PATH", plainGame, "wine-staging",
+       "couldn't start Skid: SKID_WINE names \"wine-staging\", which isn't a program; set it to the Wine program, or unset it to use wine"},
+  };
+  for (const auto& c : cases) {
+    env.set("SKID_WINE", c.skidWine);
+    setGameDir(text(c.gameDir));
+    EXPECT_EQ(StartGame({"--nickname", "Ann"}).text(), c.want) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(recordFile)) << "nothing started";
+}
+
+// Under Wine and Proton the process's executable is Wine's loader; its
+// argv[0] is the path Wine was given, or, when a Windows program (Proton's
+// steam.exe, cmd, start) started the game, a Windows path ("Z:\...\Skid.exe").
+TEST_F(LaunchTest, GameRunningSeesTheGameUnderWine) {
+  for (const std::string arg0 : {R"(Z:\home\ann\Games\Skid\Skid.exe)", R"(C:\Program Files\Skid\SKID.EXE)"}) {
+    const fs::path release = fsio::toPath(at("release"));
+    std::error_code ec;
+    fs::remove(release, ec);
+    struct Release {
+      fs::path file;
+      ~Release() { writeText(file, ""); }
+    } releaseOnExit{release};
+    const fs::path loader = fsio::toPath(at("wine-loader.sh"));
+    writeText(loader, "#!/bin/bash\nexec -a '" + arg0 + "' '" + std::string(SKID_TEST_RECORDER) + "'\n");
+    fs::permissions(loader, fs::perms::owner_exec, fs::perm_options::add);
+    env.set("SKID_RECORDER_HOLD", text(release));
+    EXPECT_TRUE(eventually([] { return !GameRunning(); }));
+
+    ASSERT_FALSE(platform::startDetached(loader, {}, {}));
+    ASSERT_TRUE(waitForRecord()) << arg0 << " never started";
+    EXPECT_TRUE(GameRunning()) << arg0;
+    writeText(release, "");
+    EXPECT_TRUE(eventually([] { return !GameRunning(); })) << arg0 << " still running after it ended";
+  }
+}
+#endif
 
 TEST_F(LaunchTest, GameRunningWhileSKIDEXERuns) {
   const fs::path release = fsio::toPath(at("release"));

@@ -97,8 +97,35 @@ bool processRunning(const std::string& exeName);
 // Starts a program that outlives the launcher: arguments passed unchanged
 // (Windows quoting applied where the OS needs it), working folder set, no
 // waiting. The error says why the program couldn't start.
+//
+// Here and in PipedChild::start, Linux runs a Windows program (its file
+// begins with "MZ") through Wine: the program "SKID_WINE" names, else `wine`
+// on the PATH, given the program's full path and then the arguments. When
+// there is no Wine the error is a WineMissing.
 Error startDetached(const std::filesystem::path& program, const std::vector<std::string>& args,
                     const std::filesystem::path& workDir);
+
+// A Windows program had to run through Wine and none was found.
+struct WineMissing : ErrorNode {
+  std::string program;  // the Windows program's file name
+  std::string text() const override {
+    return program + " is a Windows program and Wine isn't installed; install Wine, or set SKID_WINE to the Wine program";
+  }
+};
+
+// The system's own Steam client, which takes "-applaunch" requests when a
+// Steam root holds no steam.exe: `steam` on the PATH on Linux. Empty on
+// Windows, where steam.exe is the client, and where none is installed.
+std::string steamClient();
+
+// Whether the launcher updates itself by running a release's installer. The
+// release feed carries only the Windows launcher; elsewhere the system's
+// package manager updates it.
+#ifdef _WIN32
+inline constexpr bool launcherSelfUpdates = true;
+#else
+inline constexpr bool launcherSelfUpdates = false;
+#endif
 
 }  // namespace skid::platform
 

@@ -125,6 +125,28 @@ TEST(PipedChild, StartFailures) {
   EXPECT_TRUE(isCanceled(ended.error()));
 }
 
+#ifndef _WIN32
+// A Windows program piped through Wine, as the game installer runs on Linux:
+// the stand-in Wine prints what it was given.
+TEST(PipedChild, WindowsProgramRunsThroughWine) {
+  auto dir = tempDir();
+  auto wine = dir.path() / "fake wine";
+  std::ofstream(wine) << "#!/bin/sh\nprintf '%s|' \"$@\"\n";
+  std::filesystem::permissions(wine, std::filesystem::perms::owner_all);
+  auto installer = dir.path() / "skid-install.exe";
+  std::ofstream(installer, std::ios::binary) << "MZ\x90";
+  const char* old = std::getenv("SKID_WINE");
+  const std::string saved = old ? old : "";
+  ::setenv("SKID_WINE", wine.c_str(), 1);
+  auto child = PipedChild::start(installer, {"--version", "a b"}, Context());
+  if (old) ::setenv("SKID_WINE", saved.c_str(), 1);
+  else ::unsetenv("SKID_WINE");
+  ASSERT_TRUE(child.has_value()) << child.error().text();
+  EXPECT_EQ(readAll(**child), installer.string() + "|--version|a b|");
+  EXPECT_EQ(*(*child)->wait(), 0);
+}
+#endif
+
 // The running check by executable name, in another letter case, for a copy
 // of the child under a name of its own.
 TEST(ProcessRunning, FindsAChildByNameWhileItRuns) {

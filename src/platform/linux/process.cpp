@@ -1,6 +1,6 @@
 // Processes on Linux: the running check reads /proc; children are started
 // with posix_spawn so that nothing runs between fork and exec in a process
-// that has other threads.
+// that has other threads, Windows programs through Wine (programs.h).
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/linux/programs.h"
 #include "platform/platform.h"
 
 extern char** environ;
@@ -108,8 +109,10 @@ Error startDetached(const std::filesystem::path& program, const std::vector<std:
   s.nullFd(1, O_WRONLY);
   s.nullFd(2, O_WRONLY);
   if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&s.actions, workDir.c_str());
-  std::string prog = program.string();
-  auto argv = argvOf(prog, args);
+  auto run = invocationFor(program, args);
+  if (!run) return run.error();
+  const std::string& prog = run->program;
+  auto argv = argvOf(prog, run->args);
   pid_t pid = 0;
   int rc = ::posix_spawn(&pid, prog.c_str(), &s.actions, &s.attr, argv.data(), environ);
   if (rc != 0) return systemError("fork/exec", prog, rc);
@@ -189,6 +192,8 @@ class LinuxPipedChild : public PipedChild {
 Result<std::unique_ptr<PipedChild>> PipedChild::start(const std::filesystem::path& program,
                                                       const std::vector<std::string>& args, const Context& ctx) {
   if (auto err = ctx.err()) return std::unexpected(err);
+  auto run = invocationFor(program, args);
+  if (!run) return std::unexpected(run.error());
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(systemError("pipe", "", errno));
   SpawnSetup s;
@@ -197,8 +202,8 @@ Result<std::unique_ptr<PipedChild>> PipedChild::start(const std::filesystem::pat
   s.nullFd(0, O_RDONLY);
   posix_spawn_file_actions_adddup2(&s.actions, fds[1], 1);
   s.nullFd(2, O_WRONLY);
-  std::string prog = program.string();
-  auto argv = argvOf(prog, args);
+  const std::string& prog = run->program;
+  auto argv = argvOf(prog, run->args);
   pid_t pid = 0;
   int rc = ::posix_spawn(&pid, prog.c_str(), &s.actions, &s.attr, argv.data(), environ);
   ::close(fds[1]);

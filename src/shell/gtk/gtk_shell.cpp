@@ -318,6 +318,8 @@ Error run(const Options& options) {
   s->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(s->window);
   gtk_window_set_title(win, options.title.c_str());
+  // The icon the package installs into the icon theme (none in a build tree).
+  gtk_window_set_icon_name(win, "net.quillon.SkidLauncher");
   gtk_window_set_default_size(win, options.width > 0 ? options.width : -1, options.height > 0 ? options.height : -1);
   gtk_window_set_resizable(win, TRUE);
   if (options.minWidth > 0 || options.minHeight > 0) {
