@@ -82,6 +82,12 @@ constexpr const char* kBackdrop = R"SVG(<svg xmlns="http://www.w3.org/2000/svg" 
 </svg>
 )SVG";
 
+constexpr const char* kAvatar = R"SVG(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
+<rect width="64" height="64" fill="#2f7d6d"/><circle cx="32" cy="26" r="12" fill="#f1d3b3"/>
+<path d="M10 64 C12 44 52 44 54 64 Z" fill="#f1d3b3"/><path d="M19 24 C19 8 45 8 45 24 C40 16 24 16 19 24 Z" fill="#3b2a20"/>
+</svg>
+)SVG";
+
 }  // namespace
 
 std::string pkceChallenge(const std::string& verifier) {
@@ -93,7 +99,7 @@ std::string pkceChallenge(const std::string& verifier) {
 }
 
 FakeOnline::FakeOnline() : server_(std::make_unique<httplib::Server>()) {
-  user_ = {{"id", 1}, {"username", "ann"}, {"name", "Ann Lee"}, {"avatar", "https://cdn.invalid/ann.png"}};
+  user_ = {{"id", 1}, {"username", "ann"}, {"name", "Ann Lee"}, {"avatar", ""}};
   options_ = {
       {"game_accounts", {{{"id", 11}, {"username", "Ann"}}, {{"id", 12}, {"username", "AnnAlt"}}}},
       {"events",
@@ -113,6 +119,8 @@ std::unique_ptr<FakeOnline> FakeOnline::start(int port) {
     if (!fake->server_->bind_to_port("127.0.0.1", port)) return nullptr;
     fake->port_ = port;
   }
+  // The avatar is a picture of the fake's own, so nothing leaves 127.0.0.1.
+  fake->user_["avatar"] = fake->url() + "/img/avatar.svg";
   httplib::Server* svr = fake->server_.get();
   fake->thread_ = std::thread([svr] { svr->listen_after_bind(); });
   while (!svr->is_running()) std::this_thread::sleep_for(1ms);
@@ -298,6 +306,10 @@ void FakeOnline::routes() {
   // drawing stands in for the photograph; the page only needs an image.
   svr.Get("/img/uk_brighton_1.webp", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(kBackdrop, "image/svg+xml");
+  });
+
+  svr.Get("/img/avatar.svg", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(kAvatar, "image/svg+xml");
   });
 
   // Control.
