@@ -21,7 +21,7 @@ describe("contentSecurityPolicy", () => {
   ])("%s", (_name, config, want) => {
     const policy = contentSecurityPolicy(config);
     expect(policy).toContain(want);
-    expect(policy).toMatch(/^default-src 'none'; script-src 'self'; style-src 'self';/);
+    expect(policy).toMatch(/^default-src 'none'; script-src 'self'; style-src 'self'; font-src 'self' skid-app:;/);
     expect(policy).not.toMatch(/unsafe-(inline|eval)/);
   });
 });

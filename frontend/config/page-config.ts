@@ -18,6 +18,9 @@ function origin(address: string): string {
   }
 }
 
+// The scheme the WebKitGTK window serves the page under (src/shell/gtk).
+const webkitScheme = "skid-app:";
+
 // Scripts, styles, fonts and calls from the page itself only: no inline
 // script and no eval. Pictures from the page, the site (the background) and
 // the avatar hosts.
@@ -29,7 +32,8 @@ export function contentSecurityPolicy(config: PageConfig): string {
     "default-src 'none'",
     "script-src 'self'",
     "style-src 'self'",
-    "font-src 'self'",
+    // WebKitGTK doesn't count fonts from the window's own scheme as 'self'.
+    `font-src 'self' ${webkitScheme}`,
     `img-src ${unique.join(" ")}`,
     "connect-src 'self'",
     "base-uri 'none'",
