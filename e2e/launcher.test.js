@@ -85,6 +85,8 @@ before(async () => {
       "--disable-sync",
     ],
   });
+  // Nothing leaves 127.0.0.1 (the page asks for the built-in site's picture).
+  await context.route((url) => url.hostname !== "127.0.0.1", (route) => route.abort());
   page = context.pages()[0] ?? (await context.newPage());
 });
 

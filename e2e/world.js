@@ -175,6 +175,9 @@ export class World {
   // Opens the launcher's page in a fresh Chromium context.
   async open() {
     this.context = await (await chromiumBrowser()).newContext({ viewport: { width: 960, height: 600 } });
+    // Nothing leaves 127.0.0.1: the built-in site's picture, asked for before
+    // the first state names the fake one, goes nowhere.
+    await this.context.route((url) => url.hostname !== "127.0.0.1", (route) => route.abort());
     this.page = await this.context.newPage();
     this.violations = [];
     this.page.on("console", (m) => {
