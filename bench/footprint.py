@@ -71,8 +71,8 @@ def wait_ready(before):
     time.sleep(SETTLE)
 
 
-def browser_shell(env=None):
-    child = subprocess.Popen([LAUNCHER, "--browser"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
+def browser_shell():
+    child = subprocess.Popen([LAUNCHER, "--browser"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     return child, child.stdout.readline().strip()
 
 
@@ -87,10 +87,9 @@ def stop(child):
 
 subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input=b"pw", capture_output=True)
 
-# Set up the game and sign in through the browser shell's bridge. Without a
-# display, xdg-open hands the sign-in to $BROWSER, the fake world's browser.
-headless = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-shell, address = browser_shell(headless)
+# Set up the game and sign in (the fake world's browser completes it)
+# through the browser shell's bridge.
+shell, address = browser_shell()
 try:
     token = address.split("#token=")[1]
     base = address.split("/#")[0]
