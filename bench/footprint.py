@@ -6,12 +6,13 @@ them up) against the fake world named by SKID_FAKE_WORLD. Prints
 ours_mb=… chromium_mb=… ratio=… as its last line."""
 import json
 import os
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 import urllib.request
+
+from processes import stop
 
 LAUNCHER = os.path.abspath(sys.argv[1])
 SITE = os.environ["SKID_EVENT_URL"]
@@ -74,15 +75,6 @@ def wait_ready(before):
 def browser_shell():
     child = subprocess.Popen([LAUNCHER, "--browser"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     return child, child.stdout.readline().strip()
-
-
-def stop(child):
-    child.send_signal(signal.SIGTERM)
-    try:
-        child.wait(15)
-    except subprocess.TimeoutExpired:
-        child.kill()
-        child.wait()
 
 
 subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input=b"pw", capture_output=True)

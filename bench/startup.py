@@ -5,13 +5,14 @@ virtual display (bench/startup sets one up). Prints runs=… median_ms=… as
 its last line."""
 import os
 import shutil
-import signal
 import statistics
 import struct
 import subprocess
 import sys
 import tempfile
 import time
+
+from processes import stop
 
 LAUNCHER = os.path.abspath(sys.argv[1])
 RUNS = int(sys.argv[2]) if len(sys.argv) > 2 else 7
@@ -55,12 +56,7 @@ def one_run():
                     raise SystemExit(f"the launcher ended with {child.returncode} before painting")
             return (time.monotonic() - start) * 1000
         finally:
-            child.send_signal(signal.SIGTERM)
-            try:
-                child.wait(10)
-            except subprocess.TimeoutExpired:
-                child.kill()
-                child.wait()
+            stop(child)
     finally:
         shutil.rmtree(home, ignore_errors=True)
 

@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
+import { chromiumOptions } from "./world.js";
 
 const launcher = path.resolve(
   process.env.SKID_LAUNCHER ?? path.join(import.meta.dirname, "..", "build", "skid-launcher"),
@@ -70,21 +71,7 @@ before(async () => {
   first.stderr.on("data", (d) => (firstLog += d));
   address = await firstLine(first, 30_000);
 
-  context = await chromium.launchPersistentContext(path.join(sandbox, "chromium"), {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    chromiumSandbox: false,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-  });
+  context = await chromium.launchPersistentContext(path.join(sandbox, "chromium"), chromiumOptions);
   // Nothing leaves 127.0.0.1 (the page asks for the built-in site's picture).
   await context.route((url) => url.hostname !== "127.0.0.1", (route) => route.abort());
   page = context.pages()[0] ?? (await context.newPage());

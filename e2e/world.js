@@ -19,23 +19,26 @@ const run = promisify(execFile);
 
 let browser;
 
+// Debian's Chromium, headless, quiet and sandbox-free.
+export const chromiumOptions = {
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  chromiumSandbox: false,
+  args: [
+    "--headless",
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ],
+};
+
 // One Chromium for the whole file; each world gets a fresh context.
 export async function chromiumBrowser() {
-  browser ??= await chromium.launch({
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    chromiumSandbox: false,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-  });
+  browser ??= await chromium.launch(chromiumOptions);
   return browser;
 }
 
