@@ -144,8 +144,6 @@ export class World {
     w.env.SKID_RELEASE_MANIFEST_URL = `${w.host.url}/latest-windows.json`;
     w.env.SKID_UPDATES_BASE = w.host.url;
     w.env.XDG_RUNTIME_DIR = path.join(w.sandbox, "runtime");
-    w.env.XDG_CONFIG_HOME = path.join(w.env.HOME, ".config");
-    w.env.XDG_DATA_HOME = path.join(w.env.HOME, ".local", "share");
     mkdirSync(w.env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
     // The Steam copy is started through steam.exe: a recorder notes how.
     w.launched = path.join(w.sandbox, "launched.json");
