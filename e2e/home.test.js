@@ -88,6 +88,24 @@ test("sign in: one Game Account as text, two as a drop-down", async () => {
   await showing(page, "signin");
 });
 
+test("a sign-in waits for the browser and can be cancelled", async () => {
+  await world.setUpGame();
+  // The browser takes its time on Skid Online's sign-in page.
+  await world.online("fault", { path: "/launcher/authorize", delay_ms: 15_000 });
+  const page = await world.open();
+  await showing(page, "signin");
+  await page.getByRole("button", { name: "Sign in with Discord" }).click();
+  await page.locator("footer").getByText("Finish signing in with Discord in your browser").waitFor();
+  await showing(page, "signin");
+  await shoot(page, "signin-waiting");
+  assert.equal(await page.getByRole("button", { name: "Settings" }).isDisabled(), true);
+
+  await page.getByRole("button", { name: "Cancel" }).click();
+  await page.getByRole("button", { name: "Sign in with Discord" }).waitFor();
+  assert.equal(await banner(page).count(), 0, "a cancelled sign-in says nothing");
+  assert.equal((await world.call("State")).signedIn, false);
+});
+
 test("offline: Try again and Play offline", async () => {
   await signedInWith();
   await world.online("fault", { path: "*", status: 503 });
