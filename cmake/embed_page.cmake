@@ -6,7 +6,7 @@
 # array per file of the result.
 
 if(CMAKE_SCRIPT_MODE_FILE)
-  # Script mode. In: NPM, FRONTEND, DIST, OUT.
+  # Script mode. In: NPM, FRONTEND, DIST, OUT, CONFIG.
   cmake_minimum_required(VERSION 3.25)
   if(NOT EXISTS "${FRONTEND}/node_modules")
     message(FATAL_ERROR "${FRONTEND}/node_modules is missing: run `npm ci` in ${FRONTEND} first")
@@ -15,7 +15,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
     message(FATAL_ERROR "npm was not found; install Node.js and npm")
   endif()
   # Each build folder has its own output, so two builds never share (or wipe)
-  # one dist folder.
+  # one dist folder. The page takes its build values (the built-in site
+  # address, …) from CONFIG, written at configure time from the cache.
+  set(ENV{SKID_PAGE_CONFIG} "${CONFIG}")
   execute_process(
     COMMAND "${NPM}" run build -- --outDir "${DIST}" --emptyOutDir --logLevel warn
     WORKING_DIRECTORY "${FRONTEND}"
@@ -91,18 +93,37 @@ set(SKID_PAGE_DIR "${CMAKE_BINARY_DIR}/page")
 file(GLOB_RECURSE SKID_FRONTEND_SOURCES CONFIGURE_DEPENDS
      "${SKID_FRONTEND_DIR}/src/*" "${SKID_FRONTEND_DIR}/public/*")
 list(FILTER SKID_FRONTEND_SOURCES EXCLUDE REGEX "\\.test\\.ts$")
-foreach(f index.html package.json package-lock.json vite.config.ts tsconfig.json svelte.config.js)
+foreach(f index.html package.json package-lock.json vite.config.ts tsconfig.json svelte.config.js config/page-config.ts)
   if(EXISTS "${SKID_FRONTEND_DIR}/${f}")
     list(APPEND SKID_FRONTEND_SOURCES "${SKID_FRONTEND_DIR}/${f}")
   endif()
 endforeach()
 
+# The build values the page shares with the native side, from the same cache
+# variables (build_constants.cmake). Rewritten only when a value changes, so
+# the page is rebuilt exactly then. A development build also takes pictures
+# from a Skid Online on 127.0.0.1 (the fake world).
+set(SKID_PAGE_IMAGE_HOSTS "https://cdn.discordapp.com" CACHE STRING
+    "origins the page may show avatar pictures from, separated by spaces")
+if(SKID_VERSION STREQUAL "")
+  set(SKID_PAGE_DEV_BUILD true)
+else()
+  set(SKID_PAGE_DEV_BUILD false)
+endif()
+file(CONFIGURE OUTPUT "${SKID_PAGE_DIR}/page_config.json" @ONLY CONTENT [[{
+  "siteUrl": "@SKID_BUILTIN_SITE_URL@",
+  "imageHosts": "@SKID_PAGE_IMAGE_HOSTS@",
+  "devBuild": @SKID_PAGE_DEV_BUILD@
+}
+]])
+
 add_custom_command(
   OUTPUT "${SKID_PAGE_DIR}/page_assets.cpp"
   COMMAND "${CMAKE_COMMAND}" "-DNPM=${SKID_NPM}" "-DFRONTEND=${SKID_FRONTEND_DIR}"
           "-DDIST=${SKID_PAGE_DIR}/dist" "-DOUT=${SKID_PAGE_DIR}/page_assets.cpp"
+          "-DCONFIG=${SKID_PAGE_DIR}/page_config.json"
           -P "${CMAKE_CURRENT_LIST_FILE}"
-  DEPENDS ${SKID_FRONTEND_SOURCES} "${CMAKE_CURRENT_LIST_FILE}"
+  DEPENDS ${SKID_FRONTEND_SOURCES} "${CMAKE_CURRENT_LIST_FILE}" "${SKID_PAGE_DIR}/page_config.json"
   COMMENT "Building the page and embedding it"
   USES_TERMINAL
   VERBATIM)

@@ -1,6 +1,6 @@
 // Drives the real launcher in Chromium through its browser shell: the page
-// loads, a bound call comes back, and a second start's launch link reaches
-// the page as an event.
+// loads and its bound calls come back, and a second start's launch link
+// reaches the page as an event.
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
@@ -9,6 +9,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { createInterface } from "node:readline";
 import { chromium } from "playwright-core";
+import { chromiumOptions } from "./world.js";
 
 const launcher = path.resolve(
   process.env.SKID_LAUNCHER ?? path.join(import.meta.dirname, "..", "build", "skid-launcher"),
@@ -70,21 +71,9 @@ before(async () => {
   first.stderr.on("data", (d) => (firstLog += d));
   address = await firstLine(first, 30_000);
 
-  context = await chromium.launchPersistentContext(path.join(sandbox, "chromium"), {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    chromiumSandbox: false,
-    args: [
-      "--headless",
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-  });
+  context = await chromium.launchPersistentContext(path.join(sandbox, "chromium"), chromiumOptions);
+  // Nothing leaves 127.0.0.1 (the page asks for the built-in site's picture).
+  await context.route((url) => url.hostname !== "127.0.0.1", (route) => route.abort());
   page = context.pages()[0] ?? (await context.newPage());
 });
 
@@ -102,21 +91,23 @@ test("the first line is the page's loopback address with a fresh token", () => {
   assert.match(address, /^http:\/\/127\.0\.0\.1:\d+\/#token=[0-9a-f]{32,}$/);
 });
 
-test("the page loads and shows the result of a bound call", async () => {
+test("the page loads and shows the view its bound calls lead to", async () => {
   await page.goto(address);
   assert.equal(await page.title(), "Skid LAN CE Launcher");
-  const settings = page.getByTestId("settings");
-  await settings.filter({ hasText: /^\s*Settings hold \d+ values?\.\s*$/ }).waitFor({ timeout: 15_000 });
+  // No game anywhere in this private home: set-up is needed once both
+  // records have come back.
+  await page.locator('main[data-view="setup"]').waitFor({ timeout: 30_000 });
 });
 
 test("a second start hands its launch link to the running launcher", async () => {
-  // The page listens on its event stream before the link is sent.
-  await page.waitForFunction(() => document.querySelector("[data-testid=settings]") !== null);
+  // The page reloads the state when the link arrives.
+  const reload = page.waitForRequest(
+    (req) => req.url().endsWith("/bridge/call") && JSON.parse(req.postData() ?? "{}").method === "State",
+    { timeout: 15_000 },
+  );
   const second = await run(["skid://launch?event=42"], 30_000);
   assert.equal(second.code, 0, `second start: ${second.output}`);
-  const shown = page.getByTestId("launch-link");
-  await shown.waitFor({ timeout: 15_000 });
-  assert.match(await shown.innerText(), /Launch link received/);
+  await reload;
 });
 
 test("bridge calls without the token are refused", async () => {

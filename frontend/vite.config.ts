@@ -1,24 +1,71 @@
-import { defineConfig } from "vitest/config";
+import { readFileSync } from "node:fs";
+import { defineConfig, type Plugin } from "vitest/config";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
+import { contentSecurityPolicy, type PageConfig } from "./config/page-config.ts";
+
+// Build values shared with the native side. CMake writes them from its cache
+// (SKID_BUILTIN_SITE_URL, …) and names the file in SKID_PAGE_CONFIG. Tests
+// and the dev server use a placeholder site that is nobody's.
+function pageConfig(): PageConfig | null {
+  const file = process.env.SKID_PAGE_CONFIG;
+  return file ? (JSON.parse(readFileSync(file, "utf8")) as PageConfig) : null;
+}
+
+// The policy goes into the document itself, so every shell serves it.
+// A page built for the launcher must have the build values.
+function securityPolicy(config: PageConfig | null): Plugin {
+  return {
+    name: "skid-content-security-policy",
+    apply: "build",
+    buildStart() {
+      if (!config) this.error("SKID_PAGE_CONFIG is not set: the page is built by CMake (cmake --build build)");
+    },
+    transformIndexHtml: () => [
+      {
+        tag: "meta",
+        attrs: { "http-equiv": "Content-Security-Policy", content: contentSecurityPolicy(config!) },
+        injectTo: "head",
+      },
+    ],
+  };
+}
+
+// Font files in WOFF2 only: every engine the launcher runs on reads it, so
+// the older WOFF copies the font packages also list would only add weight.
+const woff2Only = {
+  postcssPlugin: "skid-woff2-only",
+  Declaration: {
+    src(decl: { value: string }) {
+      decl.value = decl.value.replace(/,\s*url\([^)]*\.woff\)\s*format\(["']woff["']\)/g, "");
+    },
+  },
+};
 
 // The page is compiled into the launcher: one script, one style sheet and the
 // font files, with no chunking and no inlined assets.
-export default defineConfig({
-  plugins: [svelte()],
-  base: "/",
-  build: {
-    outDir: "dist",
-    emptyOutDir: true,
-    target: "es2022",
-    cssCodeSplit: false,
-    assetsInlineLimit: 0,
-    modulePreload: { polyfill: false },
-    rolldownOptions: {
-      output: { codeSplitting: false },
+export default defineConfig(() => {
+  const config = pageConfig();
+  return {
+    plugins: [svelte(), securityPolicy(config)],
+    base: "/",
+    define: {
+      __SKID_SITE_URL__: JSON.stringify(config?.siteUrl ?? "https://site.test"),
     },
-  },
-  test: {
-    include: ["src/**/*.test.ts"],
-    environment: "node",
-  },
+    css: { postcss: { plugins: [woff2Only] } },
+    build: {
+      outDir: "dist",
+      emptyOutDir: true,
+      target: "es2022",
+      cssCodeSplit: false,
+      assetsInlineLimit: 0,
+      modulePreload: { polyfill: false },
+      rolldownOptions: {
+        output: { codeSplitting: false },
+      },
+    },
+    test: {
+      include: ["src/**/*.test.ts", "config/**/*.test.ts"],
+      environment: "node",
+    },
+  };
 });

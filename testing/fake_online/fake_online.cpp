@@ -63,6 +63,31 @@ void refuse(httplib::Response& res, int status, const std::string& message) {
   answer(res, status, json{{"message", message}});
 }
 
+// A seaside dusk: sky, sea and a pier on stilts.
+constexpr const char* kBackdrop = R"SVG(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1600 1000" preserveAspectRatio="xMidYMid slice">
+<defs>
+<linearGradient id="sky" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#1b2a4a"/><stop offset="0.55" stop-color="#c0607a"/><stop offset="0.62" stop-color="#f2a65a"/></linearGradient>
+<linearGradient id="sea" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#3a4f7a"/><stop offset="1" stop-color="#0b1224"/></linearGradient>
+<radialGradient id="sun" cx="0.5" cy="0.5" r="0.5"><stop offset="0" stop-color="#ffe2a8"/><stop offset="1" stop-color="#ffe2a8" stop-opacity="0"/></radialGradient>
+</defs>
+<rect width="1600" height="620" fill="url(#sky)"/>
+<circle cx="1080" cy="600" r="160" fill="url(#sun)"/>
+<rect y="610" width="1600" height="390" fill="url(#sea)"/>
+<g fill="#0a0d18">
+<rect x="300" y="560" width="1000" height="18"/>
+<rect x="1180" y="470" width="140" height="95"/><path d="M1170 470 L1250 420 L1330 470 Z"/>
+<rect x="320" y="578" width="10" height="90"/><rect x="480" y="578" width="10" height="90"/><rect x="640" y="578" width="10" height="90"/>
+<rect x="800" y="578" width="10" height="90"/><rect x="960" y="578" width="10" height="90"/><rect x="1120" y="578" width="10" height="90"/><rect x="1280" y="578" width="10" height="90"/>
+</g>
+</svg>
+)SVG";
+
+constexpr const char* kAvatar = R"SVG(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64">
+<rect width="64" height="64" fill="#2f7d6d"/><circle cx="32" cy="26" r="12" fill="#f1d3b3"/>
+<path d="M10 64 C12 44 52 44 54 64 Z" fill="#f1d3b3"/><path d="M19 24 C19 8 45 8 45 24 C40 16 24 16 19 24 Z" fill="#3b2a20"/>
+</svg>
+)SVG";
+
 }  // namespace
 
 std::string pkceChallenge(const std::string& verifier) {
@@ -74,7 +99,7 @@ std::string pkceChallenge(const std::string& verifier) {
 }
 
 FakeOnline::FakeOnline() : server_(std::make_unique<httplib::Server>()) {
-  user_ = {{"id", 1}, {"username", "ann"}, {"name", "Ann Lee"}, {"avatar", "https://cdn.invalid/ann.png"}};
+  user_ = {{"id", 1}, {"username", "ann"}, {"name", "Ann Lee"}, {"avatar", ""}};
   options_ = {
       {"game_accounts", {{{"id", 11}, {"username", "Ann"}}, {{"id", 12}, {"username", "AnnAlt"}}}},
       {"events",
@@ -94,6 +119,8 @@ std::unique_ptr<FakeOnline> FakeOnline::start(int port) {
     if (!fake->server_->bind_to_port("127.0.0.1", port)) return nullptr;
     fake->port_ = port;
   }
+  // The avatar is a picture of the fake's own, so nothing leaves 127.0.0.1.
+  fake->user_["avatar"] = fake->url() + "/img/avatar.svg";
   httplib::Server* svr = fake->server_.get();
   fake->thread_ = std::thread([svr] { svr->listen_after_bind(); });
   while (!svr->is_running()) std::this_thread::sleep_for(1ms);
@@ -275,6 +302,16 @@ void FakeOnline::routes() {
     answer(res, 200, json{{"code", freshSecret("launch-", ++serial_)}});
   });
 
+  // The site's background picture, so that the page has one to show. A
+  // drawing stands in for the photograph; the page only needs an image.
+  svr.Get("/img/uk_brighton_1.webp", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(kBackdrop, "image/svg+xml");
+  });
+
+  svr.Get("/img/avatar.svg", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(kAvatar, "image/svg+xml");
+  });
+
   // Control.
   svr.Post("/_fake/fault", [this](const httplib::Request& req, httplib::Response& res) {
     json b = json::parse(req.body, nullptr, false);
@@ -297,6 +334,19 @@ void FakeOnline::routes() {
     json b = json::parse(req.body, nullptr, false);
     if (!b.is_object() || !b.contains("token") || !b["token"].is_string()) return refuse(res, 400, "token is required");
     acceptToken(b["token"].get<std::string>());
+    res.status = 204;
+  });
+  // The signed-in player's user record and launch options, replaced whole.
+  svr.Post("/_fake/user", [this](const httplib::Request& req, httplib::Response& res) {
+    json b = json::parse(req.body, nullptr, false);
+    if (!b.is_object()) return refuse(res, 400, "a user record is required");
+    setUser(std::move(b));
+    res.status = 204;
+  });
+  svr.Post("/_fake/options", [this](const httplib::Request& req, httplib::Response& res) {
+    json b = json::parse(req.body, nullptr, false);
+    if (!b.is_object()) return refuse(res, 400, "launch options are required");
+    setOptions(std::move(b));
     res.status = 204;
   });
   svr.Post("/_fake/reset", [this](const httplib::Request&, httplib::Response& res) {

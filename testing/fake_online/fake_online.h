@@ -3,14 +3,18 @@
 // and the demo: the authorisation page (which sends the browser straight on
 // to the launcher's loopback callback, as if the player had signed in with
 // Discord), the token exchange with its PKCE check, the session, the launch
-// options and launch codes. Switches make any path answer with a chosen
-// status and body, slowly, or hand out an empty token.
+// options and launch codes, and the site's background picture. Switches
+// make any path answer with a chosen status and body, slowly, or hand out an
+// empty token.
 //
 // Control endpoints (JSON bodies), for tests that drive the program form:
 //   POST /_fake/fault   {"path": "/api/launcher/session" or "*", "status": 503,
 //                        "body": "...", "content_type": "...", "delay_ms": 0}
 //   POST /_fake/token   {"token": "..."}   the next exchanges hand out this token
 //   POST /_fake/accept  {"token": "..."}   a token the service takes as signed in
+//   POST /_fake/user    {"id": 1, "username": ..., "name": ..., "avatar": ...}
+//   POST /_fake/options {"game_accounts": [...], "events": [...], "default_event_id": 7}
+//                                          the signed-in player's records, replaced whole
 //   POST /_fake/reset                      faults cleared, requests forgotten
 //   GET  /_fake/requests                   the requests seen so far
 #include <chrono>

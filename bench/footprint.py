@@ -1,0 +1,123 @@
+"""Memory of the launcher idle on the ready view, beside Debian's Chromium
+showing the same page in an app window (what a launcher built on a bundled
+browser would carry). Both figures are the PSS of the whole process tree.
+Runs inside a virtual display and a D-Bus session (bench/footprint sets
+them up) against the fake world named by SKID_FAKE_WORLD. Prints
+ours_mb=… chromium_mb=… ratio=… as its last line."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+from processes import stop
+
+LAUNCHER = os.path.abspath(sys.argv[1])
+SITE = os.environ["SKID_EVENT_URL"]
+STEAM_GAME = os.path.join(os.environ["SKID_FAKE_WORLD"], "steam", "steamapps", "common", "Skid")
+SETTLE = 8.0
+
+
+def children():
+    kids = {}
+    for pid in os.listdir("/proc"):
+        if pid.isdigit():
+            try:
+                with open(f"/proc/{pid}/stat") as f:
+                    ppid = int(f.read().rsplit(")", 1)[1].split()[1])
+            except OSError:
+                continue
+            kids.setdefault(ppid, []).append(int(pid))
+    return kids
+
+
+def tree_pss_mb(root):
+    """The tree's PSS; each process's share goes to standard error."""
+    kids, todo, total = children(), [root], 0
+    while todo:
+        pid = todo.pop()
+        todo.extend(kids.get(pid, []))
+        try:
+            with open(f"/proc/{pid}/smaps_rollup") as f:
+                pss = sum(int(line.split()[1]) for line in f if line.startswith("Pss:"))
+            with open(f"/proc/{pid}/comm") as f:
+                name = f.read().strip()
+        except OSError:
+            continue
+        print(f"  {name} ({pid}): {pss / 1024:.0f} MB", file=sys.stderr)
+        total += pss
+    return total / 1024
+
+
+def post(url, body=None, headers=None):
+    req = urllib.request.Request(url, data=json.dumps(body or {}).encode(), headers=headers or {}, method="POST")
+    with urllib.request.urlopen(req, timeout=300) as res:
+        return json.loads(res.read() or b"null")
+
+
+def options_loads():
+    with urllib.request.urlopen(f"{SITE}/_fake/requests", timeout=10) as res:
+        return sum(1 for r in json.load(res) if r["path"] == "/api/launcher/launch-options")
+
+
+def wait_ready(before):
+    """Until the page has loaded the signed-in state, then idle a while."""
+    until = time.monotonic() + 60
+    while options_loads() <= before:
+        if time.monotonic() > until:
+            raise SystemExit("the page never loaded the signed-in state")
+        time.sleep(0.2)
+    time.sleep(SETTLE)
+
+
+def browser_shell():
+    child = subprocess.Popen([LAUNCHER, "--browser"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    return child, child.stdout.readline().strip()
+
+
+subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input=b"pw", capture_output=True)
+
+# Set up the game and sign in (the fake world's browser completes it)
+# through the browser shell's bridge.
+shell, address = browser_shell()
+try:
+    token = address.split("#token=")[1]
+    base = address.split("/#")[0]
+    for method, args in (("SetUp", [STEAM_GAME]), ("SignIn", [])):
+        answer = post(f"{base}/bridge/call", {"id": 1, "method": method, "args": args}, {"X-Bridge-Token": token})
+        if answer.get("error"):
+            raise SystemExit(f"{method}: {answer['error']}")
+finally:
+    stop(shell)
+
+# Ours: the WebKitGTK window.
+before = options_loads()
+ours = subprocess.Popen([LAUNCHER], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+try:
+    wait_ready(before)
+    ours_mb = tree_pss_mb(ours.pid)
+finally:
+    stop(ours)
+print(f"launcher (WebKitGTK window): {ours_mb:.0f} MB", flush=True)
+
+# Chromium: the same page in an app window, served by the browser shell.
+shell, address = browser_shell()
+chromium = None
+profile = tempfile.mkdtemp(prefix="skid-bench-chromium-")
+before = options_loads()
+chromium = subprocess.Popen(
+    ["/usr/bin/chromium", f"--app={address}", f"--user-data-dir={profile}", "--window-size=960,600", "--no-sandbox",
+     "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+     "--disable-component-update", "--disable-sync"],
+    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+try:
+    wait_ready(before)
+    chromium_mb = tree_pss_mb(chromium.pid)
+finally:
+    stop(chromium)
+    stop(shell)
+    subprocess.run(["rm", "-rf", profile])
+print(f"Chromium app window: {chromium_mb:.0f} MB", flush=True)
+print(f"ours_mb={ours_mb:.0f} chromium_mb={chromium_mb:.0f} ratio={ours_mb / chromium_mb:.2f} target_ratio=0.5")

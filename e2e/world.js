@@ -1,0 +1,280 @@
+// One end-to-end world per test: a fake world in a sandbox of its own
+// (testing/fake-world), a release host of the test's own in front of it, the
+// launcher's browser shell in a private D-Bus session with its own keyring,
+// and a Chromium page on it. Everything listens on 127.0.0.1 only.
+import { execFile, spawn } from "node:child_process";
+import { copyFileSync, createReadStream, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import http from "node:http";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { createInterface } from "node:readline";
+import { promisify } from "node:util";
+import { chromium } from "playwright-core";
+import { createRequire } from "node:module";
+
+const root = path.resolve(import.meta.dirname, "..");
+export const build = path.resolve(process.env.SKID_BUILD ?? path.join(root, "build"));
+export const launcherPath = path.resolve(process.env.SKID_LAUNCHER ?? path.join(build, "skid-launcher"));
+const run = promisify(execFile);
+
+let browser;
+
+// Debian's Chromium, headless, quiet and sandbox-free.
+export const chromiumOptions = {
+  executablePath: "/usr/bin/chromium",
+  headless: true,
+  chromiumSandbox: false,
+  args: [
+    "--headless",
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ],
+};
+
+// One Chromium for the whole file; each world gets a fresh context.
+export async function chromiumBrowser() {
+  browser ??= await chromium.launch(chromiumOptions);
+  return browser;
+}
+
+export async function closeBrowser() {
+  await browser?.close();
+  browser = undefined;
+}
+
+// A release host: the fake world's files, a feed the test can swap, and
+// downloads the test can hold half-way.
+class ReleaseHost {
+  constructor(dir) {
+    this.dir = dir;
+    this.feed = readFileSync(path.join(dir, "latest-windows.json"), "utf8");
+    this.holdFeed = false;
+    this.holdDownloads = false;
+    this.waiting = [];
+    this.server = http.createServer((req, res) => this.serve(req, res));
+  }
+
+  async start() {
+    await new Promise((resolve) => this.server.listen(0, "127.0.0.1", resolve));
+    this.url = `http://127.0.0.1:${this.server.address().port}`;
+  }
+
+  // Runs fn once the holds are lifted.
+  whenReleased(held, fn) {
+    if (!held()) return fn();
+    this.waiting.push(() => (held() ? false : (fn(), true)));
+  }
+
+  // Lifts the holds named (both by default) and lets waiting answers go.
+  release({ feed = true, downloads = true } = {}) {
+    if (feed) this.holdFeed = false;
+    if (downloads) this.holdDownloads = false;
+    this.waiting = this.waiting.filter((w) => !w());
+  }
+
+  serve(req, res) {
+    const url = new URL(req.url, this.url);
+    if (url.pathname === "/latest-windows.json") {
+      return this.whenReleased(
+        () => this.holdFeed,
+        () => res.writeHead(200, { "Content-Type": "application/json" }).end(this.feed),
+      );
+    }
+    const file = path.join(this.dir, path.normalize(decodeURIComponent(url.pathname)));
+    if (!file.startsWith(this.dir + path.sep)) return res.writeHead(403).end();
+    let size;
+    try {
+      size = statSync(file).size;
+    } catch {
+      return res.writeHead(404).end();
+    }
+    res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": size });
+    // Half the file at once; the rest when downloads are not held.
+    const half = Math.floor(size / 2);
+    createReadStream(file, { start: 0, end: half - 1 })
+      .on("end", () =>
+        this.whenReleased(
+          () => this.holdDownloads,
+          () => createReadStream(file, { start: half }).pipe(res),
+        ),
+      )
+      .pipe(res, { end: false });
+  }
+
+  // Offers a Windows Patch release made for the test.
+  offerPatch(version) {
+    const key = `v${version}/skid-windows-patch-v${version}.zip`;
+    const zip = path.join(this.dir, key);
+    mkdirSync(path.dirname(zip), { recursive: true });
+    return run(path.join(build, "testing", "skid-fake-release"), ["patch-zip", zip, version]).then(async () => {
+      const { stdout } = await run("sha256sum", [zip]);
+      this.feed = JSON.stringify({
+        version,
+        files: [{ name: `skid-windows-patch-v${version}.zip`, key, size: statSync(zip).size, sha256: stdout.split(" ")[0] }],
+      });
+    });
+  }
+
+  close() {
+    this.release();
+    this.server.closeAllConnections?.();
+    return new Promise((resolve) => this.server.close(resolve));
+  }
+}
+
+export class World {
+  // Lays out the fake world and starts the launcher on it.
+  static async start() {
+    const w = new World();
+    w.sandbox = mkdtempSync(path.join(tmpdir(), "skid-e2e-"));
+    w.sb = path.join(w.sandbox, "world");
+    const { stdout } = await run(path.join(root, "testing", "fake-world"), ["start"], {
+      env: { ...process.env, SKID_FAKE_WORLD: w.sb, SKID_BUILD: build },
+    });
+    w.env = { ...process.env };
+    for (const m of stdout.matchAll(/^export (\w+)='([^']*)'$/gm)) w.env[m[1]] = m[2];
+    w.site = w.env.SKID_EVENT_URL;
+    w.host = new ReleaseHost(path.join(w.sb, "files"));
+    await w.host.start();
+    w.env.SKID_RELEASE_MANIFEST_URL = `${w.host.url}/latest-windows.json`;
+    w.env.SKID_UPDATES_BASE = w.host.url;
+    w.env.XDG_RUNTIME_DIR = path.join(w.sandbox, "runtime");
+    mkdirSync(w.env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
+    // The Steam copy is started through steam.exe: a recorder notes how.
+    w.launched = path.join(w.sandbox, "launched.json");
+    copyFileSync(path.join(build, "src", "local", "skid_test_recorder"), path.join(w.sb, "steam", "steam.exe"));
+    w.env.SKID_RECORDER_OUT = w.launched;
+    w.steamGame = path.join(w.sb, "steam", "steamapps", "common", "Skid");
+    await w.launch();
+    return w;
+  }
+
+  // Starts the launcher's browser shell in a D-Bus session of its own with
+  // an unlocked keyring.
+  async launch() {
+    this.log = "";
+    this.launcher = spawn(
+      "dbus-run-session",
+      [
+        "--",
+        "sh",
+        "-c",
+        'printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0" --browser',
+        launcherPath,
+      ],
+      { env: this.env, stdio: ["ignore", "pipe", "pipe"], detached: true },
+    );
+    this.launcher.stderr.on("data", (d) => (this.log += d));
+    this.address = await firstLine(this.launcher, 30_000, () => this.log);
+  }
+
+  // Opens the launcher's page in a fresh Chromium context.
+  async open() {
+    this.context = await (await chromiumBrowser()).newContext({ viewport: { width: 960, height: 600 } });
+    // Nothing leaves 127.0.0.1: the built-in site's picture, asked for before
+    // the first state names the fake one, goes nowhere.
+    await this.context.route((url) => url.hostname !== "127.0.0.1", (route) => route.abort());
+    this.page = await this.context.newPage();
+    this.violations = [];
+    this.page.on("console", (m) => {
+      if (/Content.Security.Policy/i.test(m.text())) this.violations.push(m.text());
+    });
+    await this.page.goto(this.address);
+    return this.page;
+  }
+
+  // A bound call of the launcher, made the way the page makes it.
+  async call(method, ...args) {
+    const token = new URL(this.address).hash.replace(/^#token=/, "");
+    const res = await fetch(new URL("/bridge/call", this.address), {
+      method: "POST",
+      headers: { "Content-Type": "application/json", "X-Bridge-Token": token },
+      body: JSON.stringify({ id: 1, method, args }),
+    });
+    const answer = await res.json();
+    if (answer.error) throw new Error(`${method}: ${answer.error}`);
+    return answer.result;
+  }
+
+  // Sets up the Steam copy of the game (Windows Patch installed).
+  async setUpGame() {
+    await this.call("SetUp", this.steamGame);
+  }
+
+  // Changes the fake Skid Online: fault, user, options, reset.
+  async online(what, body = {}) {
+    const res = await fetch(`${this.site}/_fake/${what}`, { method: "POST", body: JSON.stringify(body) });
+    if (!res.ok) throw new Error(`fake Skid Online ${what}: ${res.status}`);
+  }
+
+  async requests() {
+    return (await fetch(`${this.site}/_fake/requests`)).json();
+  }
+
+  async close() {
+    await this.context?.close();
+    if (this.launcher && this.launcher.exitCode === null) {
+      const ended = new Promise((r) => this.launcher.once("exit", r));
+      try {
+        process.kill(-this.launcher.pid, "SIGTERM");
+      } catch {
+        // already gone
+      }
+      await ended;
+    }
+    await this.host?.close();
+    if (this.sb) await run(path.join(root, "testing", "fake-world"), ["stop"], { env: { ...process.env, SKID_FAKE_WORLD: this.sb } });
+    if (this.sandbox) rmSync(this.sandbox, { recursive: true, force: true });
+  }
+}
+
+function firstLine(child, ms, log) {
+  return new Promise((resolve, reject) => {
+    const timer = setTimeout(() => reject(new Error(`no address within ${ms} ms; stderr: ${log()}`)), ms);
+    createInterface({ input: child.stdout }).once("line", (line) => {
+      clearTimeout(timer);
+      resolve(line);
+    });
+    child.once("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`the launcher ended with ${code} before printing its address; stderr: ${log()}`));
+    });
+  });
+}
+
+const axeSource = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+const shots = path.join(import.meta.dirname, "screenshots");
+
+// Waits until the view is shown and its motion has ended (the endless pulse
+// and sweep aside), and the background picture is in.
+export async function showing(page, view) {
+  await page.locator(`main[data-view="${view}"]`).waitFor({ timeout: 30_000 });
+  await page.waitForFunction(
+    (v) =>
+      document.querySelector("main")?.dataset.view === v &&
+      document.querySelectorAll("main .content").length === 1 &&
+      document.getAnimations().every((a) => a.effect?.getTiming().iterations === Infinity || a.playState !== "running"),
+    view,
+    { timeout: 30_000 },
+  );
+}
+
+// Keeps a picture of the window as test output.
+export async function shoot(page, name) {
+  mkdirSync(shots, { recursive: true });
+  await page.screenshot({ path: path.join(shots, `${name}.png`) });
+}
+
+// The serious and critical findings of an axe-core scan of the page.
+export async function accessibilityFindings(page) {
+  await page.evaluate(axeSource);
+  const result = await page.evaluate(() => globalThis.axe.run(document, { resultTypes: ["violations"] }));
+  return result.violations
+    .filter((v) => v.impact === "serious" || v.impact === "critical")
+    .map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(" ")).join(", ")})`);
+}

@@ -1,0 +1,13 @@
+// Small texts derived from the state.
+import type { State } from "../records";
+
+export function offlineLabel(state: State | null): string {
+  return state?.nickname ? "Play offline as " + state.nickname : "Play offline";
+}
+
+// Titles longer than this are set smaller (class "long").
+const longTitle = 22;
+
+export function isLongTitle(title: string): boolean {
+  return [...title].length > longTitle;
+}

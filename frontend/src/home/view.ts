@@ -1,0 +1,34 @@
+// Which view the page shows: the first rule that holds.
+import type { FileCheck, State, Updates } from "../records";
+
+export type View = "settings" | "loading" | "work" | "setup" | "data" | "files" | "signin" | "offline" | "ready" | "noaccount";
+
+// Busy kinds whose work takes over the stage; "signin" and "play" only
+// disable buttons and change labels.
+const workKinds = new Set(["game", "data", "launcher", "check", "setup"]);
+
+// The Windows Patch is installed in a 1.2 game.
+export function setUpDone(updates: Updates | null): boolean {
+  return !!updates && updates.gameInstalled && updates.skidVersion === "1.2";
+}
+
+export interface ViewInput {
+  settingsOpen: boolean;
+  state: State | null;
+  updates: Updates | null;
+  busy: string;
+  fileCheck: FileCheck | null;
+}
+
+export function currentView({ settingsOpen, state, updates, busy, fileCheck }: ViewInput): View {
+  if (settingsOpen) return "settings";
+  if (!state || !updates) return "loading";
+  if (workKinds.has(busy)) return "work";
+  if (!setUpDone(updates)) return "setup";
+  if (!updates.gameData) return "data";
+  if (fileCheck && fileCheck.bad?.length > 0) return "files";
+  if (!state.signedIn) return "signin";
+  if (state.offline) return "offline";
+  if ((state.gameAccounts ?? []).length > 0) return "ready";
+  return "noaccount";
+}

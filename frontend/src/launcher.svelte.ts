@@ -1,0 +1,207 @@
+// All the page's state and the operations on it. Only App creates one; the
+// views get what they show and the operations they start as props.
+import type { Api, FileCheck, Install, Progress, SkidEvent, State, Updates } from "./records";
+import { mergeRefresh } from "./home/refresh";
+import { currentView, setUpDone } from "./home/view";
+
+export class Launcher {
+  state = $state<State | null>(null);
+  updates = $state<Updates | null>(null);
+  busy = $state("");
+  errorText = $state("");
+  fileCheck = $state<FileCheck | null>(null);
+  lastProgress = $state<Progress | null>(null);
+  cancelPressed = $state(false);
+  settingsOpen = $state(false);
+  selectedAccountId = $state(0);
+  selectedEventId = $state(0);
+  installs = $state<Install[]>([]);
+  wizardSource = $state("");
+  chosenDir = $state("");
+  artLoaded = $state(false);
+
+  setUpDone = $derived(setUpDone(this.updates));
+  selectedEvent = $derived<SkidEvent | null>(
+    this.selectedEventId === 0 ? null : (this.state?.events ?? []).find((e) => e.id === this.selectedEventId) ?? null,
+  );
+  view = $derived(
+    currentView({
+      settingsOpen: this.settingsOpen,
+      state: this.state,
+      updates: this.updates,
+      busy: this.busy,
+      fileCheck: this.fileCheck,
+    }),
+  );
+
+  // Keeps the wizard's choice valid after the install list changes; the
+  // wizard puts its own rule here.
+  keepChoice: () => void = () => {};
+
+  constructor(private api: Api) {}
+
+  async loadState(): Promise<void> {
+    this.errorText = "";
+    try {
+      const s = await this.api.State();
+      this.state = s;
+      this.selectedAccountId = s.accountId;
+      this.selectedEventId = s.eventId;
+    } catch (e) {
+      this.errorText = message(e);
+      // Stand by as signed in and offline, so that offline play stays at hand.
+      this.state ??= {
+        signedIn: true,
+        offline: true,
+        nickname: "",
+        user: null,
+        gameAccounts: null,
+        events: null,
+        accountId: 0,
+        eventId: 0,
+        siteUrl: "",
+        notice: "",
+      };
+    }
+  }
+
+  // The quiet reload on focus, on becoming visible and every minute.
+  async refreshState(): Promise<void> {
+    if (this.busy || !this.state) return;
+    let fresh: State;
+    try {
+      fresh = await this.api.State();
+    } catch {
+      return;
+    }
+    if (!this.state) return;
+    const merged = mergeRefresh(
+      { state: this.state, selectedAccountId: this.selectedAccountId, selectedEventId: this.selectedEventId },
+      fresh,
+      this.busy,
+    );
+    if (!merged) return;
+    this.selectedAccountId = merged.selectedAccountId;
+    this.selectedEventId = merged.selectedEventId;
+    this.state = merged.state;
+  }
+
+  async runBusy(kind: string, operation: () => Promise<unknown>): Promise<void> {
+    this.busy = kind;
+    this.cancelPressed = false;
+    if (kind !== "check" && kind !== "data") this.fileCheck = null;
+    this.errorText = "";
+    try {
+      await operation();
+    } catch (e) {
+      this.errorText = message(e);
+    } finally {
+      this.busy = "";
+    }
+  }
+
+  async runWork(kind: string, operation: () => Promise<unknown>): Promise<void> {
+    this.lastProgress = null;
+    await this.runBusy(kind, operation);
+    await this.keepingError(() => this.loadUpdates());
+  }
+
+  async loadUpdates(): Promise<void> {
+    try {
+      this.updates = await this.api.Updates();
+    } catch {
+      return;
+    }
+    if (!this.setUpDone) await this.loadInstalls();
+  }
+
+  async loadInstalls(): Promise<void> {
+    try {
+      this.installs = (await this.api.Installs()) ?? [];
+    } catch {
+      return;
+    }
+    this.keepChoice();
+  }
+
+  async runFileCheck(): Promise<void> {
+    this.lastProgress = null;
+    await this.runBusy("check", async () => {
+      this.fileCheck = await this.api.CheckFiles();
+    });
+  }
+
+  // The update check at start: a Windows Patch release on offer is installed
+  // without asking, when nothing stands in the way.
+  async checkForUpdates(): Promise<void> {
+    await this.loadUpdates();
+    const u = this.updates;
+    if (this.setUpDone && u && u.gameUpdate && u.gameData && !u.gameRunning && this.busy === "") {
+      await this.runWork("game", () => this.api.InstallGame());
+    }
+  }
+
+  onProgress(frac: number, stage: string): void {
+    this.lastProgress = { frac, stage };
+  }
+
+  signIn(): Promise<void> {
+    return this.runBusy("signin", async () => {
+      await this.api.SignIn();
+      await this.loadState();
+    });
+  }
+
+  cancelSignIn(): void {
+    this.api.CancelSignIn().catch(() => {});
+  }
+
+  async signOut(): Promise<void> {
+    try {
+      await this.api.SignOut();
+    } catch {
+      // not reported; the reload shows where things stand
+    }
+    await this.loadState();
+  }
+
+  openSite(path: string): void {
+    this.api.OpenSite(path).catch(() => {});
+  }
+
+  async play(): Promise<void> {
+    const account = (this.state?.gameAccounts ?? []).find((a) => a.id === this.selectedAccountId);
+    const eventId = this.selectedEvent?.id ?? 0;
+    await this.runBusy("play", () => this.api.Play(this.selectedAccountId, eventId, account?.username ?? ""));
+    await this.keepingError(() => this.loadState());
+  }
+
+  playOffline(): Promise<void> {
+    return this.runBusy("play", () => this.api.PlayOffline());
+  }
+
+  cancelWork(): void {
+    this.cancelPressed = true;
+    this.api.CancelWork().catch(() => {});
+  }
+
+  checkFiles(): Promise<void> {
+    return this.runFileCheck();
+  }
+
+  updateLauncher(): Promise<void> {
+    return this.runWork("launcher", () => this.api.UpdateLauncher());
+  }
+
+  // Runs a reload without losing the error of the operation before it; an
+  // error of the reload itself replaces it.
+  private async keepingError(reload: () => Promise<void>): Promise<void> {
+    const kept = this.errorText;
+    await reload();
+    if (!this.errorText) this.errorText = kept;
+  }
+}
+
+function message(e: unknown): string {
+  return e instanceof Error ? e.message : String(e);
+}

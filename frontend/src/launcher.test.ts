@@ -1,0 +1,113 @@
+import { describe, expect, it, vi } from "vitest";
+import { Launcher } from "./launcher.svelte";
+import type { Api, State } from "./records";
+import { state, updates } from "./home/fixtures";
+
+// A launcher whose calls answer as the test says; unset calls succeed empty.
+function fakeApi(over: Partial<Record<keyof Api, (...args: any[]) => Promise<unknown>>> = {}): Api {
+  return new Proxy({} as Api, {
+    get: (_t, name: string) => (over as any)[name] ?? (async () => (name === "Installs" ? [] : null)),
+  });
+}
+const fail = (text: string) => async () => {
+  throw new Error(text);
+};
+
+describe("loadState", () => {
+  it("stands by signed in and offline when the first state can't be read", async () => {
+    const l = new Launcher(fakeApi({ State: fail("couldn't read the keyring") }));
+    await l.loadState();
+    expect(l.errorText).toBe("couldn't read the keyring");
+    expect(l.state).toMatchObject({ signedIn: true, offline: true, nickname: "", user: null });
+  });
+
+  it("keeps the state it has when a later load fails", async () => {
+    let answer: () => Promise<State> = async () => state({ accountId: 11, eventId: 7 });
+    const l = new Launcher(fakeApi({ State: () => answer() }));
+    await l.loadState();
+    answer = fail("boom");
+    await l.loadState();
+    expect(l.state?.offline).toBe(false);
+    expect([l.selectedAccountId, l.selectedEventId]).toEqual([11, 7]);
+  });
+});
+
+describe("errors outlive the reload after an operation", () => {
+  it.each([
+    ["Play: the reload succeeds", "play", null, "that Game Account isn't yours"],
+    ["Play: the reload fails with its own text", "play", "can't reach the keyring", "can't reach the keyring"],
+    ["work: the update status reloads", "work", null, "the download doesn't match"],
+  ])("%s", async (_name, what, reloadError, want) => {
+    const api = fakeApi({
+      State: reloadError ? fail(reloadError) : async () => state(),
+      Play: fail("that Game Account isn't yours"),
+      InstallGame: fail("the download doesn't match"),
+      Updates: async () => updates(),
+    });
+    const l = new Launcher(api);
+    if (what === "play") await l.play();
+    else await l.runWork("game", () => api.InstallGame());
+    expect(l.errorText).toBe(want);
+    expect(l.busy).toBe("");
+  });
+});
+
+describe("the Windows Patch update at start", () => {
+  it.each([
+    ["on offer", {}, true],
+    ["nothing on offer", { gameUpdate: "" }, false],
+    ["the game runs", { gameRunning: true }, false],
+    ["no game folder", { gameData: false }, false],
+    ["not set up", { gameInstalled: false }, false],
+  ])("%s", async (_name, over, runs) => {
+    const install = vi.fn(async () => {});
+    const l = new Launcher(fakeApi({ Updates: async () => updates({ gameUpdate: "1.3.1", ...over }), InstallGame: install }));
+    await l.checkForUpdates();
+    expect(install).toHaveBeenCalledTimes(runs ? 1 : 0);
+  });
+
+  it("waits while other work runs", async () => {
+    const install = vi.fn(async () => {});
+    const l = new Launcher(fakeApi({ Updates: async () => updates({ gameUpdate: "1.3.1" }), InstallGame: install }));
+    l.busy = "play";
+    await l.checkForUpdates();
+    expect(install).not.toHaveBeenCalled();
+  });
+});
+
+describe("refreshState", () => {
+  it("drops a state that arrives after work started", async () => {
+    let arrive!: (s: State) => void;
+    const l = new Launcher(fakeApi({ State: () => new Promise<State>((r) => (arrive = r)) }));
+    l.state = state({ notice: "kept" });
+    const refresh = l.refreshState();
+    l.busy = "play";
+    arrive(state({ offline: true }));
+    await refresh;
+    expect(l.state.offline).toBe(false);
+  });
+
+  it("does nothing while busy or before the first state", async () => {
+    const call = vi.fn(async () => state());
+    const l = new Launcher(fakeApi({ State: call }));
+    await l.refreshState();
+    l.state = state();
+    l.busy = "check";
+    await l.refreshState();
+    expect(call).not.toHaveBeenCalled();
+  });
+});
+
+describe("runBusy", () => {
+  it.each([
+    ["play", null],
+    ["signin", null],
+    ["check", "kept"],
+    ["data", "kept"],
+  ])("%s clears the file check unless it is a check or repair", async (kind, want) => {
+    const l = new Launcher(fakeApi());
+    l.fileCheck = { bad: [], source: "", disc: "", steam: false, online: false };
+    await l.runBusy(kind, async () => {});
+    expect(l.fileCheck ? "kept" : null).toBe(want);
+  });
+});
