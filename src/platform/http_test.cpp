@@ -79,6 +79,12 @@ class HttpClient : public ::testing::Test {
     server.Get("/method", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.method, "text/plain");
     });
+    server.Get("/hop", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_redirect(req.get_param_value("to"), 302);
+    });
+    server.Get("/credentials", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.get_header_value("Authorization") + "|" + req.get_header_value("Cookie"), "text/plain");
+    });
     // One request per connection: a client's idle pooled connection would
     // otherwise hold up the server's stop for its keep-alive time.
     server.set_keep_alive_max_count(1);
@@ -247,6 +253,41 @@ TEST_F(HttpClient, FollowsRedirects) {
   auto seeOther = send(post);
   ASSERT_TRUE(seeOther.has_value()) << seeOther.error().text();
   EXPECT_EQ(seeOther->readAll(), "GET");
+}
+
+// The session token and any cookie go only to the origin they were given
+// for: a redirect to another host name or port leaves them behind, even when
+// the name leads to the same machine.
+TEST_F(HttpClient, CredentialsStayWithTheirOrigin) {
+  httplib::Server other;
+  other.Get("/credentials", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.get_header_value("Authorization") + "|" + req.get_header_value("Cookie"), "text/plain");
+  });
+  other.set_keep_alive_max_count(1);
+  const int otherPort = other.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(otherPort, 0);
+  std::thread serving([&] { other.listen_after_bind(); });
+  struct Case {
+    const char* what;
+    std::string to;
+    std::string want;
+  } cases[] = {
+      {"same origin", url("/credentials"), "Bearer tok|session=1"},
+      {"same origin, relative", "/credentials", "Bearer tok|session=1"},
+      {"another host name", "http://localhost:" + std::to_string(port) + "/credentials", "|"},
+      {"another port", "http://127.0.0.1:" + std::to_string(otherPort) + "/credentials", "|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Request r;
+    r.url = url("/hop?to=" + httplib::detail::encode_query_param(c.to));
+    r.headers = {{"Authorization", "Bearer tok"}, {"Cookie", "session=1"}, {"Accept", "text/plain"}};
+    auto res = send(r);
+    ASSERT_TRUE(res.has_value()) << res.error().text();
+    EXPECT_EQ(res->readAll(), c.want);
+  }
+  other.stop();
+  serving.join();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/json.h"
 #include "platform/http_transfer.h"
 #include "platform/win32/util.h"
 
@@ -86,12 +87,24 @@ class WinHttpTransfer : public detail::Transfer {
     return origin + path.substr(0, path.rfind(L'/') + 1) + location;
   }
 
+  // Scheme, host (in any letter case) and port of a cracked address.
+  static std::wstring origin(const URL_COMPONENTS& uc) {
+    std::wstring host(uc.lpszHostName, uc.dwHostNameLength);
+    CharLowerBuffW(host.data(), static_cast<DWORD>(host.size()));
+    return std::to_wstring(uc.nScheme) + L"://" + host + L":" + std::to_wstring(uc.nPort);
+  }
+
+  // Credentials are for the origin they were given for: a redirect to
+  // another scheme, host or port doesn't carry them along.
+  static bool credential(const std::string& name) { return equalFold(name, "Authorization") || equalFold(name, "Cookie"); }
+
   // Redirects are followed here rather than by WinHTTP, so that every
   // Windows (and Wine) treats them alike: at most 10, and a POST answered
   // with 301, 302 or 303 goes on as a GET without its body.
   Error exchange() {
     if (!session()) return fail("WinHttpOpen");
     std::wstring url = widen(req_.url), method = widen(req_.method);
+    std::wstring firstOrigin;
     std::string body = req_.body;
     for (int redirects = 0;; ++redirects) {
       URL_COMPONENTS uc{};
@@ -100,11 +113,14 @@ class WinHttpTransfer : public detail::Transfer {
       if (!WinHttpCrackUrl(url.c_str(), 0, 0, &uc)) return fail("parse");
       if (uc.nScheme != INTERNET_SCHEME_HTTP && uc.nScheme != INTERNET_SCHEME_HTTPS)
         return newError("unsupported protocol scheme");
+      if (redirects == 0) firstOrigin = origin(uc);
+      const bool sameOrigin = origin(uc) == firstOrigin;
       HINTERNET request = open(uc, method);
       if (!request) return aborted() ? newError("aborted") : fail("connect");
 
       std::wstring headers;
-      for (const auto& [name, value] : req_.headers) headers += widen(name) + L": " + widen(value) + L"\r\n";
+      for (const auto& [name, value] : req_.headers)
+        if (sameOrigin || !credential(name)) headers += widen(name) + L": " + widen(value) + L"\r\n";
       if (!WinHttpSendRequest(request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
                               static_cast<DWORD>(headers.size()), body.empty() ? WINHTTP_NO_REQUEST_DATA : body.data(),
                               static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()), 0))
