@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/http.h"
 
@@ -78,6 +81,11 @@ class HttpClient : public ::testing::Test {
     server.Post("/see-other", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/method", 303); });
     server.Get("/method", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.method, "text/plain");
+    });
+    // Playing a proxy: a request for another host comes in absolute form
+    // (WinHTTP names the default port too).
+    server.Get(R"(http://skid\.test(:80)?(/.*))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("proxied " + std::string(req.matches[2]), "text/plain");
     });
     server.Get("/hop", [](const httplib::Request& req, httplib::Response& res) {
       res.set_redirect(req.get_param_value("to"), 302);
@@ -253,6 +261,58 @@ TEST_F(HttpClient, FollowsRedirects) {
   auto seeOther = send(post);
   ASSERT_TRUE(seeOther.has_value()) << seeOther.error().text();
   EXPECT_EQ(seeOther->readAll(), "GET");
+}
+
+void setEnv(const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+  _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+  if (value) ::setenv(name.c_str(), value->c_str(), 1);
+  else ::unsetenv(name.c_str());
+#endif
+}
+
+// A proxy only when the standard variables name one (never the system's own
+// settings), and never for the loopback address. The fixture's server plays
+// the proxy; skid.test is never looked up.
+TEST_F(HttpClient, ProxyOnlyFromTheEnvironment) {
+  const char* names[] = {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "NO_PROXY", "no_proxy"};
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* n : names) {
+    const char* v = std::getenv(n);
+    saved.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
+    setEnv(n, std::nullopt);
+  }
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(port);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> vars;
+    std::string url, want;
+  } cases[] = {
+      {"no variables: direct", {}, url("/hello"), "hi there"},
+      {"HTTP_PROXY for an http address", {{"HTTP_PROXY", proxy}, {"http_proxy", proxy}}, "http://skid.test/a?b=1",
+       "proxied /a"},
+      {"a proxy without a scheme", {{"HTTP_PROXY", proxy.substr(7)}, {"http_proxy", proxy.substr(7)}},
+       "http://skid.test/c", "proxied /c"},
+      {"the loopback address is never proxied", {{"HTTP_PROXY", proxy}, {"http_proxy", proxy}}, url("/hello"),
+       "hi there"},
+      {"NO_PROXY for another host", {{"HTTP_PROXY", proxy}, {"http_proxy", proxy}, {"NO_PROXY", "other.test"}},
+       "http://skid.test/d", "proxied /d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [name, value] : c.vars) setEnv(name, value);
+    Request r;
+    r.url = c.url;
+    r.timeout = 10000ms;
+    auto res = send(r);
+    for (const auto& [name, value] : c.vars) setEnv(name, std::nullopt);
+    ASSERT_TRUE(res.has_value()) << res.error().text();
+    auto body = res->readAll();
+    ASSERT_TRUE(body.has_value()) << body.error().text();
+    EXPECT_EQ(*body, c.want);
+  }
+  for (const auto& [name, value] : saved) setEnv(name, value);
 }
 
 // The session token and any cookie go only to the origin they were given
