@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app.h"
+#include "base/defer.h"
 #include "base/hash.h"
 #include "file_host.h"
 #include "local/launch.h"
@@ -128,6 +129,61 @@ TEST_F(SetUpTest, UpdatesWithoutAFeedStillDescribeTheGame) {
   if (platform::launcherSelfUpdates) {
     EXPECT_EQ(app.UpdateLauncher().text(), u.CheckError) << "the feed's error, unchanged";
   }
+}
+
+// With no game folder known, nothing may fall back on the launcher's
+// working folder, even when that folder holds a set-up game.
+TEST_F(SetUpTest, NoGameFolderMeansNoFolderNotTheWorkingOne) {
+  fs::path dir = game(testing::ExeForm::V12);
+  local::localtest::spit(dir / "dinput8.dll", "d");
+  local::localtest::spit(dir / "skid-windows-patch.txt", "1.2.0\ndinput8.dll\n");
+  fs::remove(dir / "binkw32.dll");  // a bad file a check or repair would act on
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  Defer back{[&] { fs::current_path(before); }};
+  ASSERT_EQ(app.Settings()->count("GameDir"), 0u);
+
+  Bindings table;
+  app.bind(table);
+  const std::string noFolder = "the Launcher hasn't found your Skid folder";
+  struct Case {
+    const char* method;
+    Json args;
+    Json result;        // when no error is expected
+    std::string error;  // when one is
+  } cases[] = {
+      {"Updates", Json::array(), Json(), ""},
+      {"InstallAt", Json::array({""}), Json(local::Install{}), ""},
+      {"PatchItems", Json::array(), Json::array(), ""},
+      {"CheckFiles", Json::array(), Json(), noFolder},
+      {"InstallGameFiles", Json::array({"", "", ""}), Json(), noFolder},
+      {"RemovePatch", Json::array(), Json(), noFolder},
+      {"InstallGame", Json::array(), Json(), "set up Skid first"},
+      {"SetUp", Json::array({""}), Json(), "that folder has no Skid.exe; choose the folder Skid is installed in"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    auto r = table.call(c.method, c.args);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().text(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(r) << r.error().text();
+    if (std::string(c.method) == "Updates") {
+      EXPECT_EQ(r->at("gameData"), false);
+      EXPECT_EQ(r->at("gameInstalled"), false);
+      EXPECT_EQ(r->at("gameDir"), "");
+      EXPECT_EQ(r->at("skidVersion"), "");
+      EXPECT_EQ(r->at("gameUpdate"), "1.3.0") << "the latest release is still offered";
+    } else {
+      EXPECT_EQ(*r, c.result);
+    }
+  }
+  EXPECT_EQ(host.hits("/skid-1.2-update.zip"), 0) << "nothing was repaired";
+  EXPECT_FALSE(fs::exists(dir / "binkw32.dll"));
+  EXPECT_EQ(local::PatchVersion(dir.string()), "1.2.0") << "the working folder's patch is untouched";
+  EXPECT_FALSE(tempLeft());
 }
 
 TEST_F(SetUpTest, SteamCopiesAreLeftToSteam) {

@@ -228,6 +228,7 @@ Error UninstallPatch(const std::string& gameDir) {
 
 std::vector<std::string> PatchItems(const std::string& gameDir) {
   std::vector<std::string> items;
+  if (gameDir.empty()) return items;
   auto [version, files] = readPatchRecord(gameDir);
   for (const auto& name : files) {
     if (name.empty() || !isLocal(name)) continue;
@@ -242,7 +243,7 @@ std::vector<std::string> PatchItems(const std::string& gameDir) {
 }
 
 std::string PatchVersion(const std::string& gameDir) {
-  if (!exists(under(gameDir, "dinput8.dll"))) return "";
+  if (gameDir.empty() || !exists(under(gameDir, "dinput8.dll"))) return "";
   return readPatchRecord(gameDir).first;
 }
 
