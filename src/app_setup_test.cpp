@@ -306,11 +306,31 @@ TEST_F(SetUpTest, UpdateLauncherStartsTheCheckedInstallerAndQuits) {
                                {"sha256", sha256Hex(installer)}}})}}));
   fs::path record = fs::path(root) / "installer-record.json";
   env.set("SKID_RECORDER_OUT", record.string());
+  // Something planted under the installer's name in the shared temporary
+  // folder is neither written through nor started.
+  env.set("TMP", tmp.string());  // Windows's names for the temporary folder
+  env.set("TEMP", tmp.string());
+  fs::path victim = fs::path(root) / "victim.txt";
+  local::localtest::spit(victim, "keep me");
+#ifdef _WIN32
+  fs::copy_file(victim, tmp / name);
+#else
+  fs::create_symlink(victim, tmp / name);
+#endif
   ASSERT_FALSE(app.UpdateLauncher());
   for (int i = 0; i < 250 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   auto started = Json::parse(slurp(record));
   EXPECT_EQ(started.at("program"), name);
   EXPECT_EQ(started.at("args"), Json::array({"/S"}));
+  EXPECT_EQ(slurp(victim), "keep me");
+  EXPECT_EQ(slurp(tmp / name), "keep me");
+  const fs::path ranIn = local::fsio::toPath(started.at("dir").get<std::string>());
+  EXPECT_TRUE(fs::equivalent(ranIn.parent_path(), tmp)) << ranIn;
+  EXPECT_EQ(ranIn.filename().string().rfind("skid-launcher-update-", 0), 0u) << ranIn;
+  EXPECT_EQ(slurp(ranIn / name), installer) << "the folder stays for the installer";
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(ranIn).permissions(), fs::perms::owner_all) << "a private folder";
+#endif
   auto calls = window->calls();
   EXPECT_EQ(calls.back(), "quit");
   EXPECT_EQ(app.Updates().LauncherUpdate, "") << "a development build offers no launcher update";

@@ -1,6 +1,7 @@
 #include "base/tempdir.h"
 
 #include <random>
+#include <utility>
 
 #include <cstdio>
 
@@ -48,5 +49,7 @@ Error TempDir::remove() {
   if (ec) return systemError("remove", p.string(), ec);
   return {};
 }
+
+std::filesystem::path TempDir::keep() { return std::exchange(path_, {}); }
 
 }  // namespace skid

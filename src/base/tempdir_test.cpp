@@ -30,5 +30,17 @@ TEST(TempDir, MissingParentIsAnError) {
   EXPECT_TRUE(isNotExist(dir.error()));
 }
 
+TEST(TempDir, KeptFolderStays) {
+  fs::path kept;
+  {
+    auto dir = TempDir::make("", "skid-test-*");
+    ASSERT_TRUE(dir) << dir.error().text();
+    kept = dir->keep();
+    EXPECT_TRUE(dir->path().empty());
+  }
+  EXPECT_TRUE(fs::is_directory(kept));
+  fs::remove_all(kept);
+}
+
 }  // namespace
 }  // namespace skid
