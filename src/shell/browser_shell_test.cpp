@@ -156,6 +156,59 @@ TEST_F(BrowserShell, RefusesBridgeRequestsWithoutTheToken) {
   }
 }
 
+// The answer to a request whose headers are sent but whose body never comes:
+// a shell that waits for the body before it looks at the token gives none.
+std::string answerToHeadersAlone(int port, const std::string& head) {
+  socket_t s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s == INVALID_SOCKET) return "no socket";
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<unsigned short>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string got;
+  if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::send(s, head.data(), static_cast<int>(head.size()), 0) == static_cast<int>(head.size())) {
+    char buf[4096];
+    // Up to the end of the answer's headers is enough.
+    while (got.find("\r\n\r\n") == std::string::npos) {
+      auto n = ::recv(s, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+  }
+  httplib::detail::close_socket(s);
+  return got.substr(0, got.find("\r\n"));
+}
+
+TEST_F(BrowserShell, LooksAtTokenAndSizeBeforeTheBody) {
+  struct Case {
+    const char* what;
+    std::string headers;
+    std::string status;
+  } cases[] = {
+      {"400 MB without a token", "Content-Length: 400000000\r\n", "HTTP/1.1 403 Forbidden"},
+      {"400 MB with a wrong token", "Content-Length: 400000000\r\nX-Bridge-Token: " + std::string(token_.size(), '0') + "\r\n",
+       "HTTP/1.1 403 Forbidden"},
+      {"over 1 MiB with the token", "Content-Length: 1048577\r\nX-Bridge-Token: " + token_ + "\r\n",
+       "HTTP/1.1 413 Payload Too Large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(answerToHeadersAlone(port_, "POST /bridge/call HTTP/1.1\r\nHost: " + host() +
+                                              "\r\nContent-Type: application/json\r\n" + c.headers + "\r\n"),
+              c.status);
+  }
+  // A call of exactly the largest size is still taken.
+  std::string call = R"({"id":1,"method":"Echo","args":[")";
+  const std::string text((1 << 20) - call.size() - 3, 'x');
+  call += text + "\"]}";
+  ASSERT_EQ(call.size(), 1u << 20);
+  auto res = this->call(call, token_);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(Json::parse(res->body).at("result").at(0), text);
+}
+
 TEST_F(BrowserShell, RefusesForeignHost) {
   const std::string port = std::to_string(port_);
   auto c = client();

@@ -170,6 +170,9 @@ class BrowserWindow : public Window {
   std::shared_ptr<DialogAnswers> answers_;
 };
 
+// The largest call body taken; the page's calls are a few hundred bytes.
+constexpr size_t kMaxBody = 1 << 20;
+
 void forbid(httplib::Response& res) {
   res.status = 403;
   res.set_content("forbidden\n", "text/plain; charset=utf-8");
@@ -201,10 +204,31 @@ Error run(const Options& options, std::ostream& out) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
+  // Any web page can post here: the token is checked before a byte of the
+  // body is read (a reader handler runs on the headers alone), and a body
+  // is never taken in beyond kMaxBody.
+  svr.set_payload_max_length(kMaxBody);
   CallHandler call = options.call;
-  svr.Post("/bridge/call", [token, call](const httplib::Request& req, httplib::Response& res) {
-    if (!sameSecret(req.get_header_value("X-Bridge-Token"), token)) return forbid(res);
-    res.set_content(encodeJSON(answerCall(call, req.body)), "application/json");
+  svr.Post("/bridge/call", [token, call](const httplib::Request& req, httplib::Response& res,
+                                         const httplib::ContentReader& read) {
+    if (!sameSecret(req.get_header_value("X-Bridge-Token"), token)) {
+      res.set_header("Connection", "close");  // the unread body is not a next request
+      return forbid(res);
+    }
+    std::string body;
+    bool tooLarge = req.get_header_value<uint64_t>("Content-Length") > kMaxBody;
+    if (!tooLarge)
+      read([&](const char* data, size_t n) {
+        tooLarge = body.size() + n > kMaxBody;
+        if (!tooLarge) body.append(data, n);
+        return !tooLarge;
+      });
+    if (tooLarge) {
+      res.status = 413;
+      res.set_header("Connection", "close");
+      return res.set_content("too large\n", "text/plain; charset=utf-8");
+    }
+    res.set_content(encodeJSON(answerCall(call, body)), "application/json");
   });
 
   std::weak_ptr<Shared> weak = shared;
