@@ -229,5 +229,37 @@ TEST_F(PatchTest, RecordedNamesOutsideTheGameFolderAreNeverRemoved) {
   EXPECT_TRUE(fs::exists(game));
 }
 
+// A record holds only names the patch zip's rule would have taken. A line
+// that got in some other way (a version with a line break in it) names a
+// file of the player's, which is neither listed nor removed.
+TEST_F(PatchTest, RecordNamesThePatchCouldNeverHaveInstalledAreIgnored) {
+  struct Case {
+    std::string name;
+    bool ours;
+  } cases[] = {
+      {"dinput8.dll", true},
+      {"patches/a.txt", true},
+      {"Patches/Sub/b.txt", true},
+      {"save.dat", false},
+      {"Skid.exe", false},
+      {"patches/../save2.dat", false},
+      {"patches\\c.txt", false},
+      {"./patches/d.txt", false},
+  };
+  std::string record = "1.0\n";
+  for (const auto& c : cases) {
+    record += c.name + "\n";
+    fs::path file = game / fsio::toPath(cleanZipPath(c.name));
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+  }
+  std::ofstream(game / "skid-windows-patch.txt") << record;
+  EXPECT_EQ(PatchItems(game.string()), (std::vector<std::string>{"dinput8.dll", "patches", "Patches",
+                                                                  "skid-windows-patch.txt"}));
+  ASSERT_FALSE(UninstallPatch(game.string()));
+  for (const auto& c : cases)
+    EXPECT_EQ(fs::exists(game / fsio::toPath(cleanZipPath(c.name))), !c.ours) << c.name;
+}
+
 }  // namespace
 }  // namespace skid::local
