@@ -31,6 +31,12 @@ std::vector<std::string> tree(const fs::path& dir) {
   return out;
 }
 
+#ifdef _WIN32
+constexpr bool onWindows = true;
+#else
+constexpr bool onWindows = false;
+#endif
+
 TEST(LocalPath, CleaningAndTheLocalRule) {
   struct Case {
     std::string name, clean;
@@ -54,6 +60,17 @@ TEST(LocalPath, CleaningAndTheLocalRule) {
       {"patches/CONSOLE.txt", "patches/CONSOLE.txt", true},
       {"patches/COM10", "patches/COM10", true},
       {"", ".", true},
+      {"patches/a\x01" "b.txt", "patches/a\x01" "b.txt", false},
+      {std::string("patches/a\0b.txt", 15), std::string("patches/a\0b.txt", 15), false},
+      {"patches/tab\there", "patches/tab\there", false},
+      {"patches/line\nbreak", "patches/line\nbreak", false},
+      {"patches/\x7f", "patches/\x7f", true},
+      {"patches/zo\xc3\xab.txt", "patches/zo\xc3\xab.txt", true},
+      // Windows drops a trailing dot or space, so the name would open another file.
+      {"patches/a.txt.", "patches/a.txt.", !onWindows},
+      {"patches/a.txt ", "patches/a.txt ", !onWindows},
+      {"patches. /a.txt", "patches. /a.txt", !onWindows},
+      {"patches/.hidden", "patches/.hidden", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cleanZipPath(c.name), c.clean) << c.name;
