@@ -34,6 +34,19 @@ Result<Json> parseJSON(std::string_view text) {
   }
 }
 
+std::string toValidUTF8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    char32_t rune;
+    size_t size;
+    if (decodeRune(text, rune, size)) out.append(text.substr(0, size));
+    else out += "\xEF\xBF\xBD";
+    text.remove_prefix(size);
+  }
+  return out;
+}
+
 std::string encodeJSON(const Json& value) {
   std::string s = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   std::string out;

@@ -28,6 +28,10 @@ std::string encodeJSON(const Json& value);
 
 bool equalFold(std::string_view a, std::string_view b);
 
+// text with each byte that isn't valid UTF-8 replaced by U+FFFD, as Go's
+// decoder reads such text; the JSON library refuses it whole.
+std::string toValidUTF8(std::string_view text);
+
 // Decoding one value into a field. `where` names the key for the message.
 Error decodeValue(const Json& v, std::string& out, std::string_view where);
 Error decodeValue(const Json& v, std::int64_t& out, std::string_view where);

@@ -22,11 +22,11 @@ bool blank(std::string_view s) {
 }
 
 // One JSON value from the start of an answer's body; what follows it is not
-// looked at.
+// looked at. Bytes that aren't UTF-8 read as U+FFFD, as Go's decoder has it.
 Result<Json> decodeFirst(const std::string& body) {
   if (blank(body)) return std::unexpected(newError("unexpected end of JSON input"));
   try {
-    std::istringstream in(body);
+    std::istringstream in(toValidUTF8(body));
     Json value;
     in >> value;
     return value;
@@ -38,7 +38,7 @@ Result<Json> decodeFirst(const std::string& body) {
 // The service's "message" of a failure answer; empty when the body isn't a
 // JSON object with a text there.
 std::string failureMessage(const std::string& body) {
-  auto json = parseJSON(body);
+  auto json = decodeFirst(body);
   if (!json || !json->is_object()) return {};
   std::string message;
   if (field(*json, "message", message)) return {};
