@@ -143,11 +143,11 @@ class App {
   // Handles one launch link: remembers its Event and tells the page.
   void openURL(const std::string& text);
 
-  // The pending launch-link Event (0 when none) and its clearing once a
-  // state read took it; clearing only when it is still the same Event keeps
-  // a link that arrived meanwhile.
+  // The pending launch-link Event (0 when none), and taking it: read and
+  // cleared in one hold of mu, so that of two overlapping state reads only
+  // one gets it.
   std::int64_t pendingLinkEvent() const;
-  void clearLinkEvent(std::int64_t taken);
+  std::int64_t takeLinkEvent();
 
   // Stores the cancel function of the running sign-in; cancels it on request.
   void setStopSignIn(CancelFunc stop);

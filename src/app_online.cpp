@@ -74,8 +74,7 @@ Result<skid::State> App::State() {
 
   // The link Event is taken only by a State that reached the service; a
   // link that arrives meanwhile stays pending.
-  const std::int64_t linkEvent = pendingLinkEvent();
-  clearLinkEvent(linkEvent);
+  const std::int64_t linkEvent = takeLinkEvent();
 
   state.User = *user;
   state.GameAccounts = options->GameAccounts;
