@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace skid {
 namespace {
@@ -29,6 +36,46 @@ TEST(TempDir, MissingParentIsAnError) {
   ASSERT_FALSE(dir);
   EXPECT_TRUE(isNotExist(dir.error()));
 }
+
+// A system temporary folder that isn't there is the file system's error,
+// not an exception from inside the helper.
+TEST(TempDir, MissingSystemTemporaryFolderIsAnError) {
+  const char* names[] = {"TMPDIR", "TMP", "TEMP"};
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+  for (const char* name : names) {
+    const char* v = std::getenv(name);
+    saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+  }
+  auto set = [](const std::string& name, const std::optional<std::string>& value) {
+#ifdef _WIN32
+    _putenv_s(name.c_str(), value ? value->c_str() : "");
+#else
+    if (value) ::setenv(name.c_str(), value->c_str(), 1);
+    else ::unsetenv(name.c_str());
+#endif
+  };
+  const std::string missing = (fs::current_path() / "no-such-temporary-folder").string();
+  for (const char* name : names) set(name, missing);
+  Result<TempDir> dir = std::unexpected(Error());
+  EXPECT_NO_THROW(dir = TempDir::make("", "x-*"));
+  for (const auto& [name, value] : saved) set(name, value);
+  ASSERT_FALSE(dir);
+  EXPECT_TRUE(dir.error()) << "a null error";
+  EXPECT_NE(dir.error().text().find("no-such-temporary-folder"), std::string::npos) << dir.error().text();
+}
+
+#ifndef _WIN32
+// Owner-only from the moment it exists, whatever the umask lets through.
+TEST(TempDir, CreatedOwnerOnly) {
+  const mode_t old = ::umask(0);
+  auto dir = TempDir::make("", "skid-test-*");
+  ::umask(old);
+  ASSERT_TRUE(dir) << dir.error().text();
+  struct stat st {};
+  ASSERT_EQ(::stat(dir->path().c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+#endif
 
 TEST(TempDir, KeptFolderStays) {
   fs::path kept;
