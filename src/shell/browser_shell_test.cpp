@@ -131,6 +131,34 @@ TEST_F(BrowserShell, TokensDifferBetweenRuns) {
   EXPECT_NE(second.substr(second.find("#token=")), line_.substr(line_.find("#token=")));
 }
 
+// The page reads the enumerations (Platform) from its bridge in the browser
+// as in the window: the document sets them before its own scripts run.
+TEST(BrowserShellPage, CarriesTheEnumerations) {
+  Options opts;
+  opts.assets = {{"index.html", "text/html; charset=utf-8", "<!doctype html><html><head><title>t</title></head></html>"}};
+  opts.enums = {{"Platform", {{"Windows", "windows"}, {"MacOS", "<macos>"}}}};
+  std::promise<std::shared_ptr<Window>> started;
+  opts.onStartup = [&started](std::shared_ptr<Window> w) { started.set_value(std::move(w)); };
+  std::ostringstream out;
+  std::thread t([&] { (void)browser::run(opts, out); });
+  auto w = started.get_future().get();
+  std::smatch m;
+  std::string line = out.str();
+  ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(127\.0\.0\.1:(\d+)/)")));
+  httplib::Client c("127.0.0.1", std::stoi(m[1]));
+  const std::string want =
+      "<!doctype html><html><head><script>Object.defineProperty(window,\"__skidBridge\",{value:Object.freeze({enums:"
+      "{\"Platform\":{\"Windows\":\"windows\",\"MacOS\":\"\\u003cmacos\\u003e\"}}})});</script>"
+      "<title>t</title></head></html>";
+  for (const char* path : {"/", "/index.html"}) {
+    auto res = c.Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->body, want) << path;
+  }
+  w->quit();
+  t.join();
+}
+
 TEST_F(BrowserShell, RefusesBridgeRequestsWithoutTheToken) {
   const std::string call = R"({"id":1,"method":"Echo","args":[]})";
   auto c = client();

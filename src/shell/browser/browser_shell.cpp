@@ -173,6 +173,19 @@ class BrowserWindow : public Window {
 // The largest call body taken; the page's calls are a few hundred bytes.
 constexpr size_t kMaxBody = 1 << 20;
 
+// The page document with the enumerations the page reads through its bridge
+// (window.__skidBridge.enums), set before any of the page's scripts run.
+// encodeJSON writes "<" as \u003c, so no text in them can end the script.
+std::string withEnums(std::string_view page, const Json& enums) {
+  std::string doc(page);
+  if (enums.empty()) return doc;
+  const std::string script = R"(<script>Object.defineProperty(window,"__skidBridge",{value:Object.freeze({enums:)" +
+                             encodeJSON(enums) + "})});</script>";
+  size_t at = doc.find("<head>");
+  at = at == std::string::npos ? 0 : at + 6;
+  return doc.insert(at, script);
+}
+
 void forbid(httplib::Response& res) {
   res.status = 403;
   res.set_content("forbidden\n", "text/plain; charset=utf-8");
@@ -261,8 +274,14 @@ Error run(const Options& options, std::ostream& out) {
 
   std::map<std::string, Asset, std::less<>> files;
   for (const Asset& asset : options.assets) files["/" + std::string(asset.path)] = asset;
-  if (auto index = files.find("/index.html"); index != files.end()) files["/"] = index->second;
-  svr.Get(".*", [files = std::move(files)](const httplib::Request& req, httplib::Response& res) {
+  // The page document carries the enumerations, as the window's glue script
+  // does; it is the same document under both its names.
+  std::string index;
+  if (auto it = files.find("/index.html"); it != files.end()) {
+    index = withEnums(it->second.data, options.enums);
+    files["/"] = it->second;
+  }
+  svr.Get(".*", [files = std::move(files), index](const httplib::Request& req, httplib::Response& res) {
     auto it = files.find(req.path);
     if (it == files.end()) {
       res.status = 404;
@@ -270,6 +289,7 @@ Error run(const Options& options, std::ostream& out) {
       return;
     }
     const Asset& a = it->second;
+    if (req.path == "/" || req.path == "/index.html") return res.set_content(index, std::string(a.mime).c_str());
     res.set_content(a.data.data(), a.data.size(), std::string(a.mime).c_str());
   });
 
