@@ -22,8 +22,9 @@ using Json = nlohmann::ordered_json;
 // Parses one JSON document; trailing non-space text is an error.
 Result<Json> parseJSON(std::string_view text);
 
-// Compact encoding as Go's encoding/json writes it: no spaces, invalid UTF-8
-// replaced by U+FFFD, and <, >, &, U+2028, U+2029 written as \u escapes.
+// Compact encoding as Go's encoding/json writes it: no spaces, each byte of
+// invalid UTF-8 written as the escape \ufffd, and <, >, &, U+2028, U+2029
+// written as \u escapes.
 std::string encodeJSON(const Json& value);
 
 bool equalFold(std::string_view a, std::string_view b);
