@@ -18,10 +18,11 @@ struct CancelOnExit {
   ~CancelOnExit() { cancel(); }
 };
 
-// A list the service didn't fill goes to the page as null.
+// A list the service left out goes to the page as null; one it sent, even
+// an empty one, as a list.
 template <class T>
-Json listOrNull(const std::vector<T>& list) {
-  return list.empty() ? Json() : Json(list);
+Json listOrNull(const std::optional<std::vector<T>>& list) {
+  return list ? Json(*list) : Json();
 }
 
 }  // namespace

@@ -154,8 +154,8 @@ TEST_F(ClientTest, DecodesTheServiceRecords) {
     service->setOptions(c.answer);
     auto options = client.LaunchOptions(Context::Background());
     ASSERT_TRUE(options) << options.error().text();
-    EXPECT_EQ(options->GameAccounts, c.accounts);
-    EXPECT_EQ(options->Events, c.events);
+    EXPECT_EQ(options->GameAccounts.value_or(std::vector<GameAccount>{}), c.accounts);
+    EXPECT_EQ(options->Events.value_or(std::vector<Event>{}), c.events);
     EXPECT_EQ(options->DefaultEventID, c.defaultEvent);
   }
 }
