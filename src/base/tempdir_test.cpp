@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
-#include <optional>
-#include <vector>
 
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
+
+#include "base/scoped_env.h"
 
 namespace skid {
 namespace {
@@ -40,25 +39,13 @@ TEST(TempDir, MissingParentIsAnError) {
 // A system temporary folder that isn't there is the file system's error,
 // not an exception from inside the helper.
 TEST(TempDir, MissingSystemTemporaryFolderIsAnError) {
-  const char* names[] = {"TMPDIR", "TMP", "TEMP"};
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-  for (const char* name : names) {
-    const char* v = std::getenv(name);
-    saved.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
-  }
-  auto set = [](const std::string& name, const std::optional<std::string>& value) {
-#ifdef _WIN32
-    _putenv_s(name.c_str(), value ? value->c_str() : "");
-#else
-    if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    else ::unsetenv(name.c_str());
-#endif
-  };
   const std::string missing = (fs::current_path() / "no-such-temporary-folder").string();
-  for (const char* name : names) set(name, missing);
   Result<TempDir> dir = std::unexpected(Error());
-  EXPECT_NO_THROW(dir = TempDir::make("", "x-*"));
-  for (const auto& [name, value] : saved) set(name, value);
+  {
+    testenv::ScopedEnv env;
+    for (const char* name : {"TMPDIR", "TMP", "TEMP"}) env.set(name, missing);
+    EXPECT_NO_THROW(dir = TempDir::make("", "x-*"));
+  }
   ASSERT_FALSE(dir);
   EXPECT_TRUE(dir.error()) << "a null error";
   EXPECT_NE(dir.error().text().find("no-such-temporary-folder"), std::string::npos) << dir.error().text();

@@ -4,12 +4,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "base/http.h"
+#include "base/scoped_env.h"
 
 namespace skid::http {
 namespace {
@@ -263,26 +263,13 @@ TEST_F(HttpClient, FollowsRedirects) {
   EXPECT_EQ(seeOther->readAll(), "GET");
 }
 
-void setEnv(const std::string& name, const std::optional<std::string>& value) {
-#ifdef _WIN32
-  _putenv_s(name.c_str(), value ? value->c_str() : "");
-#else
-  if (value) ::setenv(name.c_str(), value->c_str(), 1);
-  else ::unsetenv(name.c_str());
-#endif
-}
-
 // A proxy only when the standard variables name one (never the system's own
 // settings), and never for the loopback address. The fixture's server plays
 // the proxy; skid.test is never looked up.
 TEST_F(HttpClient, ProxyOnlyFromTheEnvironment) {
-  const char* names[] = {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "NO_PROXY", "no_proxy"};
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-  for (const char* n : names) {
-    const char* v = std::getenv(n);
-    saved.emplace_back(n, v ? std::optional<std::string>(v) : std::nullopt);
-    setEnv(n, std::nullopt);
-  }
+  testenv::ScopedEnv env;
+  for (const char* n : {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "NO_PROXY", "no_proxy"})
+    env.set(n, std::nullopt);
   const std::string proxy = "http://127.0.0.1:" + std::to_string(port);
   struct Case {
     const char* what;
@@ -301,18 +288,17 @@ TEST_F(HttpClient, ProxyOnlyFromTheEnvironment) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& [name, value] : c.vars) setEnv(name, value);
+    for (const auto& [name, value] : c.vars) testenv::setEnv(name, value);
     Request r;
     r.url = c.url;
     r.timeout = 10000ms;
     auto res = send(r);
-    for (const auto& [name, value] : c.vars) setEnv(name, std::nullopt);
+    for (const auto& [name, value] : c.vars) testenv::setEnv(name, std::nullopt);
     ASSERT_TRUE(res.has_value()) << res.error().text();
     auto body = res->readAll();
     ASSERT_TRUE(body.has_value()) << body.error().text();
     EXPECT_EQ(*body, c.want);
   }
-  for (const auto& [name, value] : saved) setEnv(name, value);
 }
 
 // The session token and any cookie go only to the origin they were given
