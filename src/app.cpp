@@ -1,6 +1,7 @@
 #include "app.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "build_constants.h"
 #include "local/link.h"
@@ -91,9 +92,9 @@ std::int64_t App::pendingLinkEvent() const {
   return linkEvent_;
 }
 
-void App::clearLinkEvent(std::int64_t taken) {
+std::int64_t App::takeLinkEvent() {
   std::lock_guard lock(mu_);
-  if (linkEvent_ == taken) linkEvent_ = 0;
+  return std::exchange(linkEvent_, 0);
 }
 
 void platformSetup(App& app, shell::Options& options, const std::vector<std::string>& args) {

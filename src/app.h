@@ -93,15 +93,15 @@ std::string discSource();
 void rememberSource(const std::string& source);
 
 // The sign-in state the page shows: who is signed in, the Game Accounts and
-// Events to choose from and the ones to preselect. Lists the service didn't
-// fill go to the page as null.
+// Events to choose from and the ones to preselect. Lists the service left
+// out go to the page as null, empty ones it sent as [].
 struct State {
   bool SignedIn = false;  // "signedIn": a token is stored and the service hasn't refused it
   bool Offline = false;   // "offline": signed in, but the service couldn't be reached
   std::string Nickname;   // "nickname": the last nickname
   online::User User;      // "user": always a record
-  std::vector<online::GameAccount> GameAccounts;  // "gameAccounts"
-  std::vector<online::Event> Events;              // "events"
+  std::optional<std::vector<online::GameAccount>> GameAccounts;  // "gameAccounts"
+  std::optional<std::vector<online::Event>> Events;              // "events"
   std::int64_t AccountID = 0;  // "accountId": the Game Account to preselect, 0 for none
   std::int64_t EventID = 0;    // "eventId": the Event to preselect, 0 for none
   std::string SiteURL;         // "siteUrl"
@@ -143,11 +143,11 @@ class App {
   // Handles one launch link: remembers its Event and tells the page.
   void openURL(const std::string& text);
 
-  // The pending launch-link Event (0 when none) and its clearing once a
-  // state read took it; clearing only when it is still the same Event keeps
-  // a link that arrived meanwhile.
+  // The pending launch-link Event (0 when none), and taking it: read and
+  // cleared in one hold of mu, so that of two overlapping state reads only
+  // one gets it.
   std::int64_t pendingLinkEvent() const;
-  void clearLinkEvent(std::int64_t taken);
+  std::int64_t takeLinkEvent();
 
   // Stores the cancel function of the running sign-in; cancels it on request.
   void setStopSignIn(CancelFunc stop);

@@ -64,7 +64,7 @@ std::vector<std::string> App::PatchItems() { return local::PatchItems(local::Gam
 Error App::RemovePatch() {
   if (Error e = gameStopped()) return e;
   std::string dir = local::GameDir();
-  if (dir.empty()) return newError("the Launcher hasn't found your Skid folder");
+  if (dir.empty()) return newError(local::noGameDir);
   return local::UninstallPatch(dir);
 }
 

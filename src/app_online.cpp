@@ -18,10 +18,11 @@ struct CancelOnExit {
   ~CancelOnExit() { cancel(); }
 };
 
-// A list the service didn't fill goes to the page as null.
+// A list the service left out goes to the page as null; one it sent, even
+// an empty one, as a list.
 template <class T>
-Json listOrNull(const std::vector<T>& list) {
-  return list.empty() ? Json() : Json(list);
+Json listOrNull(const std::optional<std::vector<T>>& list) {
+  return list ? Json(*list) : Json();
 }
 
 }  // namespace
@@ -74,8 +75,7 @@ Result<skid::State> App::State() {
 
   // The link Event is taken only by a State that reached the service; a
   // link that arrives meanwhile stays pending.
-  const std::int64_t linkEvent = pendingLinkEvent();
-  clearLinkEvent(linkEvent);
+  const std::int64_t linkEvent = takeLinkEvent();
 
   state.User = *user;
   state.GameAccounts = options->GameAccounts;

@@ -132,6 +132,8 @@ TEST_F(OnlineAppTest, PreselectsFromTheCacheAndTheLink) {
        12, "", 12, 7, ""},
       {"remembered account gone", {{"game_accounts", twoAccounts}, {"default_event_id", 7}}, 99, "", 11, 7, ""},
       {"no Game Accounts", {{"events", twoEvents}}, 12, "", 0, 0, ""},
+      {"empty lists", {{"game_accounts", Json::array()}, {"events", Json::array()}}, 12, "", 0, 0, ""},
+      {"null lists", {{"game_accounts", nullptr}, {"events", nullptr}}, 12, "", 0, 0, ""},
       {"link to a listed Event", {{"game_accounts", twoAccounts}, {"events", twoEvents}, {"default_event_id", 7}}, 0,
        "skid://launch?event=8", 11, 8, ""},
       {"link to the default Event", {{"game_accounts", twoAccounts}, {"events", twoEvents}, {"default_event_id", 7}},
@@ -156,6 +158,12 @@ TEST_F(OnlineAppTest, PreselectsFromTheCacheAndTheLink) {
     EXPECT_EQ(s["accountId"], c.account);
     EXPECT_EQ(s["eventId"], c.event);
     EXPECT_EQ(s["notice"], c.notice);
+    // A list the service sent, even an empty one, is a list; one it left out is null.
+    for (const auto& [theirs, ours] : {std::pair{"game_accounts", "gameAccounts"}, std::pair{"events", "events"}}) {
+      const bool sent = c.options.contains(theirs) && !c.options[theirs].is_null();
+      EXPECT_EQ(s[ours].is_array(), sent) << ours;
+      if (sent) EXPECT_EQ(s[ours].size(), c.options[theirs].size()) << ours;
+    }
     EXPECT_EQ(app->pendingLinkEvent(), 0) << "a State that reached the service takes the link";
     Json again = state();
     EXPECT_EQ(again["eventId"], c.options.value("default_event_id", 0)) << "the link counts once";

@@ -112,7 +112,8 @@ Error App::InstallGameFiles(const std::string& source, const std::string& /*unus
 Error App::repair(std::string source) {
   if (Error e = gameStopped()) return e;
   std::string dir = local::GameDir();
-  if (!dir.empty() && !local::steamInstall(dir).empty())
+  if (dir.empty()) return newError(local::noGameDir);
+  if (!local::steamInstall(dir).empty())
     return newError("Steam repairs its own install: Properties \u203a Installed Files \u203a Verify integrity of game files");
   if (source.empty()) source = discSource();
   auto [ctx, cancel] = work(hours(3));

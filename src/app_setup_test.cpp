@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app.h"
+#include "base/defer.h"
 #include "base/hash.h"
 #include "file_host.h"
 #include "local/launch.h"
@@ -130,6 +131,61 @@ TEST_F(SetUpTest, UpdatesWithoutAFeedStillDescribeTheGame) {
   }
 }
 
+// With no game folder known, nothing may fall back on the launcher's
+// working folder, even when that folder holds a set-up game.
+TEST_F(SetUpTest, NoGameFolderMeansNoFolderNotTheWorkingOne) {
+  fs::path dir = game(testing::ExeForm::V12);
+  local::localtest::spit(dir / "dinput8.dll", "d");
+  local::localtest::spit(dir / "skid-windows-patch.txt", "1.2.0\ndinput8.dll\n");
+  fs::remove(dir / "binkw32.dll");  // a bad file a check or repair would act on
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  Defer back{[&] { fs::current_path(before); }};
+  ASSERT_EQ(app.Settings()->count("GameDir"), 0u);
+
+  Bindings table;
+  app.bind(table);
+  const std::string noFolder = "the Launcher hasn't found your Skid folder";
+  struct Case {
+    const char* method;
+    Json args;
+    Json result;        // when no error is expected
+    std::string error;  // when one is
+  } cases[] = {
+      {"Updates", Json::array(), Json(), ""},
+      {"InstallAt", Json::array({""}), Json(local::Install{}), ""},
+      {"PatchItems", Json::array(), Json::array(), ""},
+      {"CheckFiles", Json::array(), Json(), noFolder},
+      {"InstallGameFiles", Json::array({"", "", ""}), Json(), noFolder},
+      {"RemovePatch", Json::array(), Json(), noFolder},
+      {"InstallGame", Json::array(), Json(), "set up Skid first"},
+      {"SetUp", Json::array({""}), Json(), "that folder has no Skid.exe; choose the folder Skid is installed in"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.method);
+    auto r = table.call(c.method, c.args);
+    if (!c.error.empty()) {
+      ASSERT_FALSE(r);
+      EXPECT_EQ(r.error().text(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(r) << r.error().text();
+    if (std::string(c.method) == "Updates") {
+      EXPECT_EQ(r->at("gameData"), false);
+      EXPECT_EQ(r->at("gameInstalled"), false);
+      EXPECT_EQ(r->at("gameDir"), "");
+      EXPECT_EQ(r->at("skidVersion"), "");
+      EXPECT_EQ(r->at("gameUpdate"), "1.3.0") << "the latest release is still offered";
+    } else {
+      EXPECT_EQ(*r, c.result);
+    }
+  }
+  EXPECT_EQ(host.hits("/skid-1.2-update.zip"), 0) << "nothing was repaired";
+  EXPECT_FALSE(fs::exists(dir / "binkw32.dll"));
+  EXPECT_EQ(local::PatchVersion(dir.string()), "1.2.0") << "the working folder's patch is untouched";
+  EXPECT_FALSE(tempLeft());
+}
+
 TEST_F(SetUpTest, SteamCopiesAreLeftToSteam) {
   fs::path steam = fs::path(root) / "Steam";
   local::steamtest::writeManifest(steam, "Skid");
@@ -250,11 +306,31 @@ TEST_F(SetUpTest, UpdateLauncherStartsTheCheckedInstallerAndQuits) {
                                {"sha256", sha256Hex(installer)}}})}}));
   fs::path record = fs::path(root) / "installer-record.json";
   env.set("SKID_RECORDER_OUT", record.string());
+  // Something planted under the installer's name in the shared temporary
+  // folder is neither written through nor started.
+  env.set("TMP", tmp.string());  // Windows's names for the temporary folder
+  env.set("TEMP", tmp.string());
+  fs::path victim = fs::path(root) / "victim.txt";
+  local::localtest::spit(victim, "keep me");
+#ifdef _WIN32
+  fs::copy_file(victim, tmp / name);
+#else
+  fs::create_symlink(victim, tmp / name);
+#endif
   ASSERT_FALSE(app.UpdateLauncher());
   for (int i = 0; i < 250 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   auto started = Json::parse(slurp(record));
   EXPECT_EQ(started.at("program"), name);
   EXPECT_EQ(started.at("args"), Json::array({"/S"}));
+  EXPECT_EQ(slurp(victim), "keep me");
+  EXPECT_EQ(slurp(tmp / name), "keep me");
+  const fs::path ranIn = local::fsio::toPath(started.at("dir").get<std::string>());
+  EXPECT_TRUE(fs::equivalent(ranIn.parent_path(), tmp)) << ranIn;
+  EXPECT_EQ(ranIn.filename().string().rfind("skid-launcher-update-", 0), 0u) << ranIn;
+  EXPECT_EQ(slurp(ranIn / name), installer) << "the folder stays for the installer";
+#ifndef _WIN32
+  EXPECT_EQ(fs::status(ranIn).permissions(), fs::perms::owner_all) << "a private folder";
+#endif
   auto calls = window->calls();
   EXPECT_EQ(calls.back(), "quit");
   EXPECT_EQ(app.Updates().LauncherUpdate, "") << "a development build offers no launcher update";

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "build_constants.h"
 #include "test_window.h"
@@ -97,10 +99,31 @@ TEST(App, LaunchLinks) {
                                                        "show", "launch-link []", "unminimise", "show"}));
 
   app.openURL("skid://launch?event=7");
-  app.clearLinkEvent(6);
-  EXPECT_EQ(app.pendingLinkEvent(), 7) << "clearing an Event that was replaced keeps the new one";
-  app.clearLinkEvent(7);
+  EXPECT_EQ(app.takeLinkEvent(), 7);
   EXPECT_EQ(app.pendingLinkEvent(), 0);
+  EXPECT_EQ(app.takeLinkEvent(), 0) << "taken once";
+}
+
+// Overlapping state reads (the page's focus and the link's own event) each
+// take the pending link; exactly one of them may get it.
+TEST(App, ALinkEventIsTakenOnce) {
+  App app("https://x.test");
+  constexpr int rounds = 2000, readers = 4;
+  int doubles = 0;
+  for (int round = 1; round <= rounds; ++round) {
+    app.openURL("skid://launch?event=" + std::to_string(round));
+    std::atomic<int> ready{0}, takers{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < readers; ++i)
+      threads.emplace_back([&] {
+        ++ready;
+        while (ready < readers) std::this_thread::yield();
+        if (app.takeLinkEvent() == round) ++takers;
+      });
+    for (auto& t : threads) t.join();
+    if (takers != 1) ++doubles;
+  }
+  EXPECT_EQ(doubles, 0);
 }
 
 TEST(Bindings, CallsCheckNameArgumentsAndTypes) {

@@ -3,6 +3,7 @@
 
 #include "app.h"
 #include "base/defer.h"
+#include "base/tempdir.h"
 #include "build_info.h"
 #include "local/discovery.h"
 #include "local/fsio.h"
@@ -69,9 +70,14 @@ Error App::UpdateLauncher() {
   if (!asset || asset->SHA256.empty()) return newError("the latest release has no checked Windows Launcher download");
   std::error_code ec;
   // The asset's name comes from the feed: only its last element is used, so
-  // it can't place the installer outside the temporary folder.
+  // it can't place the installer outside its folder.
   std::string name = local::fsio::fromPath(local::fsio::toPath(asset->Name).filename());
-  std::filesystem::path dest = std::filesystem::temp_directory_path(ec) / local::fsio::toPath(name);
+  // A fresh owner-only folder, not the shared temporary folder, where anyone
+  // could have put a file or link under that name first.
+  auto folder = TempDir::make("", "skid-launcher-update-*");
+  if (!folder) return folder.error();
+  std::filesystem::path dest = folder->path() / local::fsio::toPath(name);
+  if (Error e = platform::createNewFile(dest)) return e;
   if (Error e = release::Fetch(ctx, *asset, local::fsio::fromPath(dest),
                                progress("Downloading Skid LAN CE Launcher " + rel->Version())))
     return cancelled(e);
@@ -79,6 +85,7 @@ Error App::UpdateLauncher() {
   // its size and digest were checked above.
   std::filesystem::permissions(dest, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add, ec);
   if (Error e = platform::startDetached(dest, {"/S"}, dest.parent_path())) return e;
+  folder->keep();  // the installer runs from it after the launcher has quit
   if (Window window = context()) window->quit();
   return {};
 }

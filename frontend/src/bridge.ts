@@ -28,7 +28,9 @@ export interface BridgeEnv {
       addEventListener(type: "message", fn: (e: { data: unknown }) => void): void;
     };
   };
-  location?: { hash: string };
+  location?: { hash: string; pathname?: string; search?: string };
+  history?: { replaceState(data: unknown, unused: string, url?: string): void };
+  sessionStorage?: { getItem(key: string): string | null; setItem(key: string, value: string): void };
   fetch?: typeof fetch;
   EventSource?: new (url: string) => { onmessage: ((e: { data: string }) => void) | null };
 }
@@ -96,7 +98,15 @@ export function createBridge(env: BridgeEnv): Bridge {
     });
     send = (_id, text) => webview.postMessage(text);
   } else {
-    const token = tokenFrom(env.location?.hash ?? "");
+    // The one-time token leaves the address bar and the history once read;
+    // the tab's session storage keeps it for a reload.
+    let token = tokenFrom(env.location?.hash ?? "");
+    if (token) {
+      env.sessionStorage?.setItem("skid-bridge-token", token);
+      env.history?.replaceState(null, "", (env.location?.pathname ?? "/") + (env.location?.search ?? ""));
+    } else {
+      token = env.sessionStorage?.getItem("skid-bridge-token") ?? "";
+    }
     const doFetch = env.fetch ?? fetch;
     const Source = env.EventSource ?? (globalThis as any).EventSource;
     if (Source) {

@@ -24,6 +24,55 @@ Error typeError(const Json& v, std::string_view where, const char* want) {
   return errorf("json: cannot decode %s into %q (want %s)", kindName(v), where, want);
 }
 
+// A text as a JSON string: the library's escapes for the valid stretches,
+// and each byte that isn't valid UTF-8 written as the escape \ufffd.
+void encodeString(std::string& out, std::string_view s) {
+  out += '"';
+  size_t start = 0, i = 0;
+  auto flush = [&] {
+    if (i == start) return;
+    std::string quoted = Json(std::string(s.substr(start, i - start))).dump();
+    out.append(quoted, 1, quoted.size() - 2);
+  };
+  while (i < s.size()) {
+    char32_t rune;
+    size_t size;
+    if (decodeRune(s.substr(i), rune, size)) {
+      i += size;
+      continue;
+    }
+    flush();
+    out += "\\ufffd";
+    start = ++i;
+  }
+  flush();
+  out += '"';
+}
+
+void encodeValue(std::string& out, const Json& v) {
+  if (v.is_object()) {
+    out += '{';
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      if (it != v.begin()) out += ',';
+      encodeString(out, it.key());
+      out += ':';
+      encodeValue(out, it.value());
+    }
+    out += '}';
+  } else if (v.is_array()) {
+    out += '[';
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (i) out += ',';
+      encodeValue(out, v[i]);
+    }
+    out += ']';
+  } else if (v.is_string()) {
+    encodeString(out, v.get_ref<const std::string&>());
+  } else {
+    out += v.dump();
+  }
+}
+
 }  // namespace
 
 Result<Json> parseJSON(std::string_view text) {
@@ -34,8 +83,22 @@ Result<Json> parseJSON(std::string_view text) {
   }
 }
 
+std::string toValidUTF8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    char32_t rune;
+    size_t size;
+    if (decodeRune(text, rune, size)) out.append(text.substr(0, size));
+    else out += "\xEF\xBF\xBD";
+    text.remove_prefix(size);
+  }
+  return out;
+}
+
 std::string encodeJSON(const Json& value) {
-  std::string s = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string s;
+  encodeValue(s, value);
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {

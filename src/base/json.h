@@ -22,11 +22,16 @@ using Json = nlohmann::ordered_json;
 // Parses one JSON document; trailing non-space text is an error.
 Result<Json> parseJSON(std::string_view text);
 
-// Compact encoding as Go's encoding/json writes it: no spaces, invalid UTF-8
-// replaced by U+FFFD, and <, >, &, U+2028, U+2029 written as \u escapes.
+// Compact encoding as Go's encoding/json writes it: no spaces, each byte of
+// invalid UTF-8 written as the escape \ufffd, and <, >, &, U+2028, U+2029
+// written as \u escapes.
 std::string encodeJSON(const Json& value);
 
 bool equalFold(std::string_view a, std::string_view b);
+
+// text with each byte that isn't valid UTF-8 replaced by U+FFFD, as Go's
+// decoder reads such text; the JSON library refuses it whole.
+std::string toValidUTF8(std::string_view text);
 
 // Decoding one value into a field. `where` names the key for the message.
 Error decodeValue(const Json& v, std::string& out, std::string_view where);

@@ -57,11 +57,12 @@ TEST(JSON, EncodesCompactWithHTMLEscapes) {
   j["nickname"] = "<b>&</b>";
   j["game_account_id"] = 42;
   j["line"] = "a\u2028b\n";
-  j["bad"] = std::string("x\xff");
+  j["bad"] = std::string("x\xff\xc3y\xe2\x80");
+  j["replacement"] = "\xef\xbf\xbd";  // a valid U+FFFD stays as it is
+  j["k\xfe"] = Json::array({"\xc0\xaf", 1});
   EXPECT_EQ(encodeJSON(j),
-            R"({"nickname":"\u003cb\u003e\u0026\u003c/b\u003e","game_account_id":42,"line":"a\u2028b\n","bad":"x)"
-            "\xef\xbf\xbd"
-            R"("})");
+            R"({"nickname":"\u003cb\u003e\u0026\u003c/b\u003e","game_account_id":42,"line":"a\u2028b\n",)"
+            R"("bad":"x\ufffd\ufffdy\ufffd\ufffd","replacement":")" "\xef\xbf\xbd" R"(","k\ufffd":["\ufffd\ufffd",1]})");
 }
 
 }  // namespace

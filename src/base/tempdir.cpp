@@ -1,13 +1,47 @@
 #include "base/tempdir.h"
 
 #include <random>
+#include <utility>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace skid {
 
+namespace {
+
+// Creates the folder owner-only from the start (0700 where folders carry
+// modes), so that it is never open to others for a moment. False, with no
+// error, when something of that name exists already.
+bool makePrivateDir(const std::filesystem::path& p, std::error_code& ec) {
+#ifdef _WIN32
+  return std::filesystem::create_directory(p, ec);
+#else
+  if (::mkdir(p.c_str(), 0700) == 0) return true;
+  if (errno != EEXIST) ec = std::error_code(errno, std::generic_category());
+  return false;
+#endif
+}
+
+// The system's temporary folder as its variable names it, for a message when
+// the folder can't be used.
+std::filesystem::path tempDirNamed() {
+  for (const char* name : {"TMPDIR", "TMP", "TEMP"})
+    if (const char* v = std::getenv(name); v && *v) return v;
+  return "temporary folder";
+}
+
+}  // namespace
+
 Result<TempDir> TempDir::make(const std::filesystem::path& parent, std::string_view pattern) {
-  std::filesystem::path dir = parent.empty() ? std::filesystem::temp_directory_path() : parent;
+  std::error_code ec;
+  std::filesystem::path dir = parent.empty() ? std::filesystem::temp_directory_path(ec) : parent;
+  if (ec) return std::unexpected(systemError("mkdir", (tempDirNamed() / pattern).string(), ec));
   std::string prefix(pattern), suffix;
   if (auto star = pattern.rfind('*'); star != std::string_view::npos) {
     prefix = std::string(pattern.substr(0, star));
@@ -18,11 +52,7 @@ Result<TempDir> TempDir::make(const std::filesystem::path& parent, std::string_v
     char rnd[17];
     std::snprintf(rnd, sizeof rnd, "%08x", static_cast<unsigned>(rng()));
     auto p = dir / (prefix + rnd + suffix);
-    std::error_code ec;
-    if (std::filesystem::create_directory(p, ec)) {
-      std::filesystem::permissions(p, std::filesystem::perms::owner_all, ec);
-      return TempDir(p);
-    }
+    if (makePrivateDir(p, ec)) return TempDir(p);
     if (ec) return std::unexpected(systemError("mkdir", p.string(), ec));
   }
   return std::unexpected(errorf("mkdir %s: too many name collisions", (dir / pattern).string()));
@@ -48,5 +78,7 @@ Error TempDir::remove() {
   if (ec) return systemError("remove", p.string(), ec);
   return {};
 }
+
+std::filesystem::path TempDir::keep() { return std::exchange(path_, {}); }
 
 }  // namespace skid

@@ -24,6 +24,8 @@ class TempDir {
   const std::filesystem::path& path() const { return path_; }
   // Removes the folder now; later calls and the destructor do nothing.
   Error remove();
+  // Leaves the folder in place for good; gives its path.
+  std::filesystem::path keep();
 
  private:
   explicit TempDir(std::filesystem::path p) : path_(std::move(p)) {}

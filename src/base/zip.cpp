@@ -108,7 +108,9 @@ class EntryReader : public ZipEntryReader {
     if (!inflating_) return std::unexpected(newError("zip: couldn't start inflating"));
     if (streamEnd_) return 0;
     z_.next_out = reinterpret_cast<Bytef*>(out);
-    z_.avail_out = static_cast<uInt>(std::min<size_t>(size, 1u << 30));
+    // zlib counts in uInt: one call fills at most 1 GiB of a larger buffer.
+    const size_t room = std::min<size_t>(size, 1u << 30);
+    z_.avail_out = static_cast<uInt>(room);
     while (z_.avail_out > 0) {
       if (z_.avail_in == 0) {
         auto n = readRaw(input_.data(), input_.size());
@@ -128,7 +130,7 @@ class EntryReader : public ZipEntryReader {
         return std::unexpected(newError("zip: deflate data ends early"));
       if (z_.avail_out != before) break;  // hand over what we have
     }
-    return static_cast<size_t>(size - z_.avail_out);
+    return room - z_.avail_out;
   }
 
   std::ifstream in_;

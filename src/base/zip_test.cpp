@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -72,6 +73,32 @@ TEST(Zip, ReadsArchivesOfRealTools) {
       EXPECT_TRUE(content->starts_with(c.startsWith)) << c.entry;
     }
   }
+}
+
+// zlib fills at most 1 GiB per call; a larger buffer must still be told
+// what was really written into it.
+TEST(Zip, BufferLargerThanOneInflateCall) {
+  auto zip = ZipArchive::open(fixtures / "infozip.zip");
+  ASSERT_TRUE(zip) << zip.error().text();
+  for (const auto& e : zip->entries()) {
+    if (e.name != "patches/readme.txt") continue;
+    ASSERT_EQ(e.method, 8) << "a deflated entry";
+    auto r = zip->openEntry(e);
+    ASSERT_TRUE(r) << r.error().text();
+    const size_t size = (size_t{1} << 30) + 4096;
+    std::unique_ptr<char[]> buf(new char[size]);  // left untouched where nothing is written
+    size_t total = 0;
+    for (;;) {
+      auto n = (*r)->read(buf.get() + total, size - total);
+      ASSERT_TRUE(n) << n.error().text();
+      if (*n == 0) break;
+      total += *n;
+    }
+    EXPECT_EQ(total, 18292u);
+    EXPECT_EQ(std::string(buf.get(), 22), "line 1 of a patch file");
+    return;
+  }
+  FAIL() << "no patches/readme.txt";
 }
 
 // Damaged and lying archives, made by changing bytes of a good one.

@@ -65,9 +65,18 @@ std::string cleanZipPath(std::string_view name) {
 
 bool isLocal(std::string_view path) {
   if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find(':') != std::string_view::npos) return false;
+  // A NUL would cut the name short at the system call; other control bytes
+  // have no place in a file name either.
+  for (char c : path)
+    if (static_cast<unsigned char>(c) < 0x20) return false;
   int depth = 0;
   for (std::string_view e : elements(path)) {
     if (reservedName(e)) return false;
+#ifdef _WIN32
+    // Windows drops a trailing dot or space from an element: "a.txt." would
+    // open "a.txt".
+    if (e != "." && e != ".." && !e.empty() && (e.back() == '.' || e.back() == ' ')) return false;
+#endif
     if (e == "..") {
       if (--depth < 0) return false;
     } else if (!e.empty() && e != ".") {

@@ -12,9 +12,10 @@ namespace skid::local {
 // trailing "/". A rooted name stays rooted; an empty result is ".".
 std::string cleanZipPath(std::string_view name);
 
-// Not empty, not rooted, no ":", no Windows device name (NUL, CON, COM1,
-// LPT1, ...) as any element, and no climbing out through "..". Both "/" and
-// "\" separate elements.
+// Not empty, not rooted, no ":", no byte below 0x20, no Windows device name
+// (NUL, CON, COM1, LPT1, ...) as any element, on Windows no element ending
+// in "." or " ", and no climbing out through "..". Both "/" and "\"
+// separate elements.
 bool isLocal(std::string_view path);
 
 }  // namespace skid::local

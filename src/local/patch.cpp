@@ -44,6 +44,23 @@ void removeEmptyParents(fs::path dir, fs::path game) {
   }
 }
 
+// The names of the patch proper, by their cleaned path: "dinput8.dll" and
+// everything under "patches/", in any letter case.
+bool patchName(const std::string& clean) {
+  std::string lower = clean;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  return lower == "dinput8.dll" || lower.starts_with("patches/");
+}
+
+// A name the record may hold: one the zip rule would have taken, written as
+// it writes them, or a notice file of an earlier release. Anything else got
+// there by other hands (a version with a line break, say) and is not ours to
+// list or remove.
+bool recordable(const std::string& name) {
+  if (noticeBlobs().contains(name)) return true;
+  return cleanZipPath(name) == name && isLocal(name) && !equalFold(name, patchRecordName) && patchName(name);
+}
+
 }  // namespace
 
 const std::map<std::string, std::vector<std::string>>& noticeBlobs() {
@@ -70,11 +87,8 @@ Result<std::vector<patchFile>> patchFiles(const ZipArchive& zip) {
     std::string clean = cleanZipPath(e.name);
     if (!isLocal(clean) || equalFold(clean, patchRecordName))
       return std::unexpected(errorf("the Windows Patch download has a bad path %q", e.name));
-    std::string lower = clean;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    bool dll = lower == "dinput8.dll";
-    if (dll || lower.starts_with("patches/")) {
-      haveDll = haveDll || dll;
+    if (patchName(clean)) {
+      haveDll = haveDll || equalFold(clean, "dinput8.dll");
       taken.push_back({e, clean});
     }
   }
@@ -125,7 +139,7 @@ std::pair<std::string, std::vector<std::string>> readPatchRecord(const std::stri
   for (size_t i = 1; i < lines->size(); ++i) {
     std::string line = (*lines)[i];
     while (!line.empty() && line.back() == '\r') line.pop_back();
-    files.push_back(line);
+    if (recordable(line)) files.push_back(line);
   }
   std::string version = lines->front();
   while (!version.empty() && version.back() == '\r') version.pop_back();
@@ -228,6 +242,7 @@ Error UninstallPatch(const std::string& gameDir) {
 
 std::vector<std::string> PatchItems(const std::string& gameDir) {
   std::vector<std::string> items;
+  if (gameDir.empty()) return items;
   auto [version, files] = readPatchRecord(gameDir);
   for (const auto& name : files) {
     if (name.empty() || !isLocal(name)) continue;
@@ -242,7 +257,7 @@ std::vector<std::string> PatchItems(const std::string& gameDir) {
 }
 
 std::string PatchVersion(const std::string& gameDir) {
-  if (!exists(under(gameDir, "dinput8.dll"))) return "";
+  if (gameDir.empty() || !exists(under(gameDir, "dinput8.dll"))) return "";
   return readPatchRecord(gameDir).first;
 }
 

@@ -31,6 +31,12 @@ std::vector<std::string> tree(const fs::path& dir) {
   return out;
 }
 
+#ifdef _WIN32
+constexpr bool onWindows = true;
+#else
+constexpr bool onWindows = false;
+#endif
+
 TEST(LocalPath, CleaningAndTheLocalRule) {
   struct Case {
     std::string name, clean;
@@ -54,6 +60,17 @@ TEST(LocalPath, CleaningAndTheLocalRule) {
       {"patches/CONSOLE.txt", "patches/CONSOLE.txt", true},
       {"patches/COM10", "patches/COM10", true},
       {"", ".", true},
+      {"patches/a\x01" "b.txt", "patches/a\x01" "b.txt", false},
+      {std::string("patches/a\0b.txt", 15), std::string("patches/a\0b.txt", 15), false},
+      {"patches/tab\there", "patches/tab\there", false},
+      {"patches/line\nbreak", "patches/line\nbreak", false},
+      {"patches/\x7f", "patches/\x7f", true},
+      {"patches/zo\xc3\xab.txt", "patches/zo\xc3\xab.txt", true},
+      // Windows drops a trailing dot or space, so the name would open another file.
+      {"patches/a.txt.", "patches/a.txt.", !onWindows},
+      {"patches/a.txt ", "patches/a.txt ", !onWindows},
+      {"patches. /a.txt", "patches. /a.txt", !onWindows},
+      {"patches/.hidden", "patches/.hidden", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(cleanZipPath(c.name), c.clean) << c.name;
@@ -227,6 +244,38 @@ TEST_F(PatchTest, RecordedNamesOutsideTheGameFolderAreNeverRemoved) {
   EXPECT_TRUE(fs::exists(tmp->path() / "outside.txt"));
   EXPECT_FALSE(fs::exists(game / "dinput8.dll"));
   EXPECT_TRUE(fs::exists(game));
+}
+
+// A record holds only names the patch zip's rule would have taken. A line
+// that got in some other way (a version with a line break in it) names a
+// file of the player's, which is neither listed nor removed.
+TEST_F(PatchTest, RecordNamesThePatchCouldNeverHaveInstalledAreIgnored) {
+  struct Case {
+    std::string name;
+    bool ours;
+  } cases[] = {
+      {"dinput8.dll", true},
+      {"patches/a.txt", true},
+      {"Patches/Sub/b.txt", true},
+      {"save.dat", false},
+      {"Skid.exe", false},
+      {"patches/../save2.dat", false},
+      {"patches\\c.txt", false},
+      {"./patches/d.txt", false},
+  };
+  std::string record = "1.0\n";
+  for (const auto& c : cases) {
+    record += c.name + "\n";
+    fs::path file = game / fsio::toPath(cleanZipPath(c.name));
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+  }
+  std::ofstream(game / "skid-windows-patch.txt") << record;
+  EXPECT_EQ(PatchItems(game.string()), (std::vector<std::string>{"dinput8.dll", "patches", "Patches",
+                                                                  "skid-windows-patch.txt"}));
+  ASSERT_FALSE(UninstallPatch(game.string()));
+  for (const auto& c : cases)
+    EXPECT_EQ(fs::exists(game / fsio::toPath(cleanZipPath(c.name))), !c.ours) << c.name;
 }
 
 }  // namespace

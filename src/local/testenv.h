@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_env.h"
 #include "base/tempdir.h"
 #include "local/fsio.h"
 
@@ -30,33 +31,8 @@ inline void spit(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-inline void setEnv(const std::string& name, const std::optional<std::string>& value) {
-#ifdef _WIN32
-  _putenv_s(name.c_str(), value ? value->c_str() : "");  // "" removes it
-#else
-  if (value) ::setenv(name.c_str(), value->c_str(), 1);
-  else ::unsetenv(name.c_str());
-#endif
-}
-
-// Sets variables for its lifetime and restores their earlier values.
-class ScopedEnv {
- public:
-  ScopedEnv() = default;
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-  ~ScopedEnv() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) setEnv(it->first, it->second);
-  }
-  void set(const std::string& name, const std::optional<std::string>& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    setEnv(name, value);
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
+using testenv::ScopedEnv;
+using testenv::setEnv;
 
 // APPDATA points at an empty temporary folder, removed after the test.
 class AppDataTest : public ::testing::Test {

@@ -92,7 +92,11 @@ Result<std::vector<std::string>> checkFiles(const Context& ctx, std::string_view
 }
 
 Result<std::vector<std::string>> CheckFiles(const Context& ctx, const Progress& progress) {
-  return checkFiles(ctx, gameManifest(), GameDir(), "", progress);
+  // No folder is no folder: joined onto "", the manifest's paths would
+  // check the launcher's working folder.
+  const std::string dir = GameDir();
+  if (dir.empty()) return std::unexpected(newError(noGameDir));
+  return checkFiles(ctx, gameManifest(), dir, "", progress);
 }
 
 std::string fileSHA256(const std::string& path) {
@@ -126,6 +130,7 @@ std::pair<std::vector<std::string>, std::vector<std::string>> splitBadFiles(cons
 bool OnlyUpdateFiles(const std::vector<std::string>& bad) { return !bad.empty() && splitBadFiles(bad).second.empty(); }
 
 std::string SkidVersion(const std::string& dir) {
+  if (dir.empty()) return "";
   std::string exe = fsio::join(dir, "Skid.exe");
   if (!exists(exe)) return "";
   std::string d = fileSHA256(exe);

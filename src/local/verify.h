@@ -27,8 +27,11 @@ struct ctxReader {
   Result<size_t> Read(char* buffer, size_t size);
 };
 
+// Why there is nothing to check or repair: no game folder is known.
+inline constexpr const char* noGameDir = "the Launcher hasn't found your Skid folder";
+
 // The bad paths of the game folder in use, checked against the built-in
-// manifest; an error only on cancellation or a bad manifest.
+// manifest; an error on cancellation, a bad manifest or no game folder.
 Result<std::vector<std::string>> CheckFiles(const Context& ctx, const Progress& progress);
 Result<std::vector<std::string>> checkFiles(const Context& ctx, std::string_view manifest, const std::string& gameDir,
                                             const std::string& libDir, const Progress& progress);
@@ -46,7 +49,8 @@ std::string gitBlobID(std::string_view bytes);
 std::pair<std::vector<std::string>, std::vector<std::string>> splitBadFiles(const std::vector<std::string>& bad);
 bool OnlyUpdateFiles(const std::vector<std::string>& bad);
 
-// "1.2", "1.0", "unknown", or empty text when the folder has no Skid.exe.
+// "1.2", "1.0", "unknown", or empty text when the folder has no Skid.exe
+// (or is empty text itself).
 std::string SkidVersion(const std::string& dir);
 
 }  // namespace skid::local

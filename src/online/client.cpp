@@ -22,11 +22,11 @@ bool blank(std::string_view s) {
 }
 
 // One JSON value from the start of an answer's body; what follows it is not
-// looked at.
+// looked at. Bytes that aren't UTF-8 read as U+FFFD, as Go's decoder has it.
 Result<Json> decodeFirst(const std::string& body) {
   if (blank(body)) return std::unexpected(newError("unexpected end of JSON input"));
   try {
-    std::istringstream in(body);
+    std::istringstream in(toValidUTF8(body));
     Json value;
     in >> value;
     return value;
@@ -38,7 +38,7 @@ Result<Json> decodeFirst(const std::string& body) {
 // The service's "message" of a failure answer; empty when the body isn't a
 // JSON object with a text there.
 std::string failureMessage(const std::string& body) {
-  auto json = parseJSON(body);
+  auto json = decodeFirst(body);
   if (!json || !json->is_object()) return {};
   std::string message;
   if (field(*json, "message", message)) return {};
@@ -91,17 +91,19 @@ void to_json(Json& j, const Event& e) {
 
 void to_json(Json& j, const Options& o) {
   j = Json::object();
-  j["game_accounts"] = o.GameAccounts;
-  j["events"] = o.Events;
+  j["game_accounts"] = o.GameAccounts ? Json(*o.GameAccounts) : Json();
+  j["events"] = o.Events ? Json(*o.Events) : Json();
   j["default_event_id"] = o.DefaultEventID ? Json(*o.DefaultEventID) : Json();
 }
 
 std::pair<std::int64_t, std::int64_t> Options::Pick(std::int64_t account, std::int64_t event) const {
-  std::int64_t pickedAccount = GameAccounts.empty() ? 0 : GameAccounts.front().ID;
-  if (std::any_of(GameAccounts.begin(), GameAccounts.end(), [&](const GameAccount& a) { return a.ID == account; }))
+  const auto accounts = GameAccounts.value_or(std::vector<GameAccount>{});
+  const auto events = Events.value_or(std::vector<Event>{});
+  std::int64_t pickedAccount = accounts.empty() ? 0 : accounts.front().ID;
+  if (std::any_of(accounts.begin(), accounts.end(), [&](const GameAccount& a) { return a.ID == account; }))
     pickedAccount = account;
   std::int64_t pickedEvent = DefaultEventID.value_or(0);
-  if (std::any_of(Events.begin(), Events.end(), [&](const Event& e) { return e.ID == event; })) pickedEvent = event;
+  if (std::any_of(events.begin(), events.end(), [&](const Event& e) { return e.ID == event; })) pickedEvent = event;
   return {pickedAccount, pickedEvent};
 }
 

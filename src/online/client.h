@@ -40,8 +40,10 @@ struct Event {
 };
 
 struct Options {
-  std::vector<GameAccount> GameAccounts;       // "game_accounts"
-  std::vector<Event> Events;                   // "events"
+  // The lists as the service sent them; absent when it left them out or
+  // sent null, which is not the same as an empty list.
+  std::optional<std::vector<GameAccount>> GameAccounts;  // "game_accounts"
+  std::optional<std::vector<Event>> Events;              // "events"
   std::optional<std::int64_t> DefaultEventID;  // "default_event_id"; absent when missing or null
 
   // The Game Account and Event to preselect: the wanted ones when the lists

@@ -68,6 +68,9 @@ TEST_F(ClientTest, AnswersBecomeErrors) {
       {"403 with a message that isn't text", answer(403, R"({"message":5})"), "Skid Online answered HTTP 403", false,
        false, 403},
       {"403 in plain text", answer(403, "Forbidden", "text/plain"), "Skid Online answered HTTP 403", false, false, 403},
+      {"403 with text after the JSON", answer(403, R"({"message":"m"} x)"), "m", false, false, 403},
+      {"403 with invalid UTF-8", answer(403, "{\"message\":\"bad \xff byte\"}"), "bad \xef\xbf\xbd byte", false, false,
+       403},
       {"404", answer(404, "<h1>Not Found</h1>", "text/html"), "Skid Online answered HTTP 404", false, false, 404},
       {"500", answer(500, R"({"message":"database down"})"), "database down", false, true, 500},
       {"503 in plain text", answer(503, "Service Unavailable", "text/plain"), "Skid Online answered HTTP 503", false,
@@ -119,6 +122,12 @@ TEST_F(ClientTest, DecodesTheServiceRecords) {
   auto user = client.Session(Context::Background());
   ASSERT_TRUE(user) << user.error().text();
   EXPECT_EQ(*user, (User{5, "ann", "Ann Lee", "a.png"}));
+  // Bytes that aren't UTF-8 are read as U+FFFD, not a failure of the call.
+  service->setFault("/api/launcher/session", answer(200, "{\"user\":{\"id\":6,\"name\":\"Zo\xeb\"}} trailing"));
+  user = client.Session(Context::Background());
+  ASSERT_TRUE(user) << user.error().text();
+  EXPECT_EQ(*user, (User{6, "", "Zo\xef\xbf\xbd", ""}));
+  service->setFault("/api/launcher/session", Fault{});
 
   struct Case {
     const char* name;
@@ -145,8 +154,8 @@ TEST_F(ClientTest, DecodesTheServiceRecords) {
     service->setOptions(c.answer);
     auto options = client.LaunchOptions(Context::Background());
     ASSERT_TRUE(options) << options.error().text();
-    EXPECT_EQ(options->GameAccounts, c.accounts);
-    EXPECT_EQ(options->Events, c.events);
+    EXPECT_EQ(options->GameAccounts.value_or(std::vector<GameAccount>{}), c.accounts);
+    EXPECT_EQ(options->Events.value_or(std::vector<Event>{}), c.events);
     EXPECT_EQ(options->DefaultEventID, c.defaultEvent);
   }
 }

@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "base/http.h"
+#include "base/scoped_env.h"
 
 namespace skid::http {
 namespace {
@@ -78,6 +81,17 @@ class HttpClient : public ::testing::Test {
     server.Post("/see-other", [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/method", 303); });
     server.Get("/method", [](const httplib::Request& req, httplib::Response& res) {
       res.set_content(req.method, "text/plain");
+    });
+    // Playing a proxy: a request for another host comes in absolute form
+    // (WinHTTP names the default port too).
+    server.Get(R"(http://skid\.test(:80)?(/.*))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content("proxied " + std::string(req.matches[2]), "text/plain");
+    });
+    server.Get("/hop", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_redirect(req.get_param_value("to"), 302);
+    });
+    server.Get("/credentials", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(req.get_header_value("Authorization") + "|" + req.get_header_value("Cookie"), "text/plain");
     });
     // One request per connection: a client's idle pooled connection would
     // otherwise hold up the server's stop for its keep-alive time.
@@ -247,6 +261,79 @@ TEST_F(HttpClient, FollowsRedirects) {
   auto seeOther = send(post);
   ASSERT_TRUE(seeOther.has_value()) << seeOther.error().text();
   EXPECT_EQ(seeOther->readAll(), "GET");
+}
+
+// A proxy only when the standard variables name one (never the system's own
+// settings), and never for the loopback address. The fixture's server plays
+// the proxy; skid.test is never looked up.
+TEST_F(HttpClient, ProxyOnlyFromTheEnvironment) {
+  testenv::ScopedEnv env;
+  for (const char* n : {"HTTP_PROXY", "http_proxy", "HTTPS_PROXY", "https_proxy", "NO_PROXY", "no_proxy"})
+    env.set(n, std::nullopt);
+  const std::string proxy = "http://127.0.0.1:" + std::to_string(port);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, std::string>> vars;
+    std::string url, want;
+  } cases[] = {
+      {"no variables: direct", {}, url("/hello"), "hi there"},
+      {"HTTP_PROXY for an http address", {{"HTTP_PROXY", proxy}, {"http_proxy", proxy}}, "http://skid.test/a?b=1",
+       "proxied /a"},
+      {"a proxy without a scheme", {{"HTTP_PROXY", proxy.substr(7)}, {"http_proxy", proxy.substr(7)}},
+       "http://skid.test/c", "proxied /c"},
+      {"the loopback address is never proxied", {{"HTTP_PROXY", proxy}, {"http_proxy", proxy}}, url("/hello"),
+       "hi there"},
+      {"NO_PROXY for another host", {{"HTTP_PROXY", proxy}, {"http_proxy", proxy}, {"NO_PROXY", "other.test"}},
+       "http://skid.test/d", "proxied /d"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [name, value] : c.vars) testenv::setEnv(name, value);
+    Request r;
+    r.url = c.url;
+    r.timeout = 10000ms;
+    auto res = send(r);
+    for (const auto& [name, value] : c.vars) testenv::setEnv(name, std::nullopt);
+    ASSERT_TRUE(res.has_value()) << res.error().text();
+    auto body = res->readAll();
+    ASSERT_TRUE(body.has_value()) << body.error().text();
+    EXPECT_EQ(*body, c.want);
+  }
+}
+
+// The session token and any cookie go only to the origin they were given
+// for: a redirect to another host name or port leaves them behind, even when
+// the name leads to the same machine.
+TEST_F(HttpClient, CredentialsStayWithTheirOrigin) {
+  httplib::Server other;
+  other.Get("/credentials", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content(req.get_header_value("Authorization") + "|" + req.get_header_value("Cookie"), "text/plain");
+  });
+  other.set_keep_alive_max_count(1);
+  const int otherPort = other.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(otherPort, 0);
+  std::thread serving([&] { other.listen_after_bind(); });
+  struct Case {
+    const char* what;
+    std::string to;
+    std::string want;
+  } cases[] = {
+      {"same origin", url("/credentials"), "Bearer tok|session=1"},
+      {"same origin, relative", "/credentials", "Bearer tok|session=1"},
+      {"another host name", "http://localhost:" + std::to_string(port) + "/credentials", "|"},
+      {"another port", "http://127.0.0.1:" + std::to_string(otherPort) + "/credentials", "|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Request r;
+    r.url = url("/hop?to=" + httplib::detail::encode_query_param(c.to));
+    r.headers = {{"Authorization", "Bearer tok"}, {"Cookie", "session=1"}, {"Accept", "text/plain"}};
+    auto res = send(r);
+    ASSERT_TRUE(res.has_value()) << res.error().text();
+    EXPECT_EQ(res->readAll(), c.want);
+  }
+  other.stop();
+  serving.join();
 }
 
 }  // namespace

@@ -21,6 +21,11 @@ struct FileID {
 // Follows links. An error when the path can't be examined.
 Result<FileID> fileIdentity(const std::filesystem::path& path);
 
+// Creates an empty file that must not exist yet (owner-only and executable
+// where files carry modes). Whatever is in its place, a link included, makes
+// it fail instead of being followed or overwritten.
+Error createNewFile(const std::filesystem::path& path);
+
 // An environment variable's value as UTF-8 (Windows keeps the environment
 // in UTF-16; its narrow form would lose letters outside the code page);
 // empty when unset.

@@ -177,6 +177,39 @@ TEST(FileIdentity, SpellingsOfOneFolderAgree) {
   EXPECT_FALSE(fileIdentity(game / "missing").has_value());
 }
 
+// What the launcher's installer is downloaded into: a new file, or nothing.
+// Whatever is already there, a link to another file included, is left as it
+// is and not written through.
+TEST(CreateNewFile, OnlyWhereNothingIs) {
+  auto dir = tempDir();
+  const auto victim = dir.path() / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  struct Case {
+    const char* what;
+    std::filesystem::path path;
+    bool made;
+  } cases[] = {
+      {"nothing there", dir.path() / "new.exe", true},
+      {"a file", victim, false},
+#ifndef _WIN32
+      {"a link to a file", dir.path() / "link.exe", false},
+      {"a dangling link", dir.path() / "dangling.exe", false},
+#endif
+  };
+#ifndef _WIN32
+  std::filesystem::create_symlink(victim, dir.path() / "link.exe");
+  std::filesystem::create_symlink(dir.path() / "gone.txt", dir.path() / "dangling.exe");
+#endif
+  for (const auto& c : cases) {
+    Error err = createNewFile(c.path);
+    EXPECT_EQ(!err, c.made) << c.what << ": " << err.text();
+  }
+  EXPECT_EQ(std::filesystem::file_size(dir.path() / "new.exe"), 0u);
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "gone.txt")) << "a link's target isn't created";
+}
+
 TEST(UserConfigDir, NamesAnExistingFolder) {
 #ifndef _WIN32
   setenv("XDG_CONFIG_HOME", "/tmp", 1);

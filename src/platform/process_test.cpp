@@ -1,7 +1,15 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "base/tempdir.h"
@@ -144,6 +152,39 @@ TEST(PipedChild, WindowsProgramRunsThroughWine) {
   ASSERT_TRUE(child.has_value()) << child.error().text();
   EXPECT_EQ(readAll(**child), installer.string() + "|--version|a b|");
   EXPECT_EQ(*(*child)->wait(), 0);
+}
+
+// Descriptors the launcher's libraries leave inheritable (a socket of the
+// page's bridge, say) must not reach the game or an installer.
+TEST(Children, InheritNoDescriptorsBeyondTheStandardThree) {
+  int leaked[] = {::open("/dev/null", O_RDONLY), ::socket(AF_INET, SOCK_STREAM, 0)};
+  for (int fd : leaked) ASSERT_GE(fd, 0);
+  auto dir = tempDir();
+  struct Case {
+    const char* how;
+    std::function<std::string()> start;  // the child's list of descriptors
+  } cases[] = {
+      {"detached",
+       [&] {
+         auto record = dir.path() / "fds.txt";
+         EXPECT_FALSE(startDetached(childProgram(), {"fds", record.string()}, dir.path()));
+         for (auto until = std::chrono::steady_clock::now() + 20s;
+              !std::filesystem::exists(record) && std::chrono::steady_clock::now() < until;)
+           std::this_thread::sleep_for(20ms);
+         std::ifstream f(record);
+         return f ? std::string(std::istreambuf_iterator<char>(f), {}) : std::string("no record");
+       }},
+      {"piped",
+       [&] {
+         auto child = PipedChild::start(childProgram(), {"fds", "-"}, Context());
+         if (!child) return child.error().text();
+         std::string out = readAll(**child);
+         (void)(*child)->wait();
+         return out;
+       }},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.start(), "") << c.how;
+  for (int fd : leaked) ::close(fd);
 }
 #endif
 

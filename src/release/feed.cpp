@@ -1,4 +1,5 @@
 // The release feed: reading it, picking assets and comparing versions.
+#include <algorithm>
 #include <cctype>
 
 #include "base/http.h"
@@ -35,6 +36,11 @@ Error decodeJSON(const Json& v, feedDoc& out) {
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Letters, digits, ".", "+" and "-": all a version such as 1.3.0-rc1+dev needs.
+bool versionChar(char c) {
+  return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' || c == '+' || c == '-';
+}
 
 // Go's hex.DecodeString into exactly 32 bytes: 64 hex digits, either case.
 bool isSHA256Hex(std::string_view s) {
@@ -78,6 +84,10 @@ Result<Release> Manifest(const Context& ctx, const std::string& feedURL, const s
   feedDoc doc;
   if (Error e = getJSON(ctx, feedURL, doc)) return std::unexpected(e);
   if (doc.version.empty()) return std::unexpected(newError("release check: no version"));
+  // The version becomes a file name and the first line of the patch record:
+  // a line break or a separator in it would add names of its own there.
+  if (!std::all_of(doc.version.begin(), doc.version.end(), versionChar))
+    return std::unexpected(errorf("release check: bad version %q", doc.version));
   std::string root = base;
   while (!root.empty() && root.back() == '/') root.pop_back();
   Release rel;

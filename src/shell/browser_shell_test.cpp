@@ -131,6 +131,34 @@ TEST_F(BrowserShell, TokensDifferBetweenRuns) {
   EXPECT_NE(second.substr(second.find("#token=")), line_.substr(line_.find("#token=")));
 }
 
+// The page reads the enumerations (Platform) from its bridge in the browser
+// as in the window: the document sets them before its own scripts run.
+TEST(BrowserShellPage, CarriesTheEnumerations) {
+  Options opts;
+  opts.assets = {{"index.html", "text/html; charset=utf-8", "<!doctype html><html><head><title>t</title></head></html>"}};
+  opts.enums = {{"Platform", {{"Windows", "windows"}, {"MacOS", "<macos>"}}}};
+  std::promise<std::shared_ptr<Window>> started;
+  opts.onStartup = [&started](std::shared_ptr<Window> w) { started.set_value(std::move(w)); };
+  std::ostringstream out;
+  std::thread t([&] { (void)browser::run(opts, out); });
+  auto w = started.get_future().get();
+  std::smatch m;
+  std::string line = out.str();
+  ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(127\.0\.0\.1:(\d+)/)")));
+  httplib::Client c("127.0.0.1", std::stoi(m[1]));
+  const std::string want =
+      "<!doctype html><html><head><script>Object.defineProperty(window,\"__skidBridge\",{value:Object.freeze({enums:"
+      "{\"Platform\":{\"Windows\":\"windows\",\"MacOS\":\"\\u003cmacos\\u003e\"}}})});</script>"
+      "<title>t</title></head></html>";
+  for (const char* path : {"/", "/index.html"}) {
+    auto res = c.Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->body, want) << path;
+  }
+  w->quit();
+  t.join();
+}
+
 TEST_F(BrowserShell, RefusesBridgeRequestsWithoutTheToken) {
   const std::string call = R"({"id":1,"method":"Echo","args":[]})";
   auto c = client();
@@ -154,6 +182,59 @@ TEST_F(BrowserShell, RefusesBridgeRequestsWithoutTheToken) {
     EXPECT_EQ(k.res->status, 403);
     EXPECT_EQ(k.res->body.find("result"), std::string::npos);
   }
+}
+
+// The answer to a request whose headers are sent but whose body never comes:
+// a shell that waits for the body before it looks at the token gives none.
+std::string answerToHeadersAlone(int port, const std::string& head) {
+  socket_t s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s == INVALID_SOCKET) return "no socket";
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<unsigned short>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string got;
+  if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::send(s, head.data(), static_cast<int>(head.size()), 0) == static_cast<int>(head.size())) {
+    char buf[4096];
+    // Up to the end of the answer's headers is enough.
+    while (got.find("\r\n\r\n") == std::string::npos) {
+      auto n = ::recv(s, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+  }
+  httplib::detail::close_socket(s);
+  return got.substr(0, got.find("\r\n"));
+}
+
+TEST_F(BrowserShell, LooksAtTokenAndSizeBeforeTheBody) {
+  struct Case {
+    const char* what;
+    std::string headers;
+    std::string status;
+  } cases[] = {
+      {"400 MB without a token", "Content-Length: 400000000\r\n", "HTTP/1.1 403 Forbidden"},
+      {"400 MB with a wrong token", "Content-Length: 400000000\r\nX-Bridge-Token: " + std::string(token_.size(), '0') + "\r\n",
+       "HTTP/1.1 403 Forbidden"},
+      {"over 1 MiB with the token", "Content-Length: 1048577\r\nX-Bridge-Token: " + token_ + "\r\n",
+       "HTTP/1.1 413 Payload Too Large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(answerToHeadersAlone(port_, "POST /bridge/call HTTP/1.1\r\nHost: " + host() +
+                                              "\r\nContent-Type: application/json\r\n" + c.headers + "\r\n"),
+              c.status);
+  }
+  // A call of exactly the largest size is still taken.
+  std::string call = R"({"id":1,"method":"Echo","args":[")";
+  const std::string text((1 << 20) - call.size() - 3, 'x');
+  call += text + "\"]}";
+  ASSERT_EQ(call.size(), 1u << 20);
+  auto res = this->call(call, token_);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(Json::parse(res->body).at("result").at(0), text);
 }
 
 TEST_F(BrowserShell, RefusesForeignHost) {

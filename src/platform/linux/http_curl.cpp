@@ -24,6 +24,16 @@ std::string trim(std::string_view s) {
   return std::string(s);
 }
 
+// curl takes its proxy from the standard variables itself; as with Go's
+// default transport, localhost and loopback addresses are never proxied,
+// besides whatever NO_PROXY names.
+std::string noProxy() {
+  std::string list = "localhost,127.0.0.0/8,::1";
+  for (const char* name : {"NO_PROXY", "no_proxy"})
+    if (const char* v = std::getenv(name); v && *v) return std::string(v) == "*" ? "*" : std::string(v) + "," + list;
+  return list;
+}
+
 class CurlTransfer : public detail::Transfer {
  public:
   using Transfer::Transfer;
@@ -47,6 +57,7 @@ class CurlTransfer : public detail::Transfer {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(e, CURLOPT_NOPROXY, noProxy().c_str());
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf_);
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &CurlTransfer::onHeader);

@@ -74,6 +74,10 @@ struct SpawnSetup {
   }
   void setFlags(short extra) { posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | extra); }
   void nullFd(int fd, int mode) { posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", mode, 0); }
+  // The last action: the child keeps only 0, 1 and 2. Sockets and files
+  // that the launcher's libraries open without close-on-exec (the page's
+  // bridge and event streams, say) must not live on in the game.
+  void closeTheRest() { posix_spawn_file_actions_addclosefrom_np(&actions, 3); }
 };
 
 std::vector<char*> argvOf(const std::string& program, const std::vector<std::string>& args) {
@@ -109,6 +113,7 @@ Error startDetached(const std::filesystem::path& program, const std::vector<std:
   s.nullFd(1, O_WRONLY);
   s.nullFd(2, O_WRONLY);
   if (!workDir.empty()) posix_spawn_file_actions_addchdir_np(&s.actions, workDir.c_str());
+  s.closeTheRest();
   auto run = invocationFor(program, args);
   if (!run) return run.error();
   const std::string& prog = run->program;
@@ -202,6 +207,7 @@ Result<std::unique_ptr<PipedChild>> PipedChild::start(const std::filesystem::pat
   s.nullFd(0, O_RDONLY);
   posix_spawn_file_actions_adddup2(&s.actions, fds[1], 1);
   s.nullFd(2, O_WRONLY);
+  s.closeTheRest();
   const std::string& prog = run->program;
   auto argv = argvOf(prog, run->args);
   pid_t pid = 0;

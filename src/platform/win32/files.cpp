@@ -19,6 +19,15 @@ Result<FileID> fileIdentity(const std::filesystem::path& path) {
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
+Error createNewFile(const std::filesystem::path& path) {
+  // CREATE_NEW fails on anything already there; a reparse point (a link) is
+  // opened as itself, never followed.
+  win::Handle h(CreateFileW(path.wstring().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!h) return win::lastError("CreateFile", path.string());
+  return {};
+}
+
 std::string userConfigDir() {
   wchar_t* dir = nullptr;
   std::string out;

@@ -4,10 +4,15 @@
 #include <windows.h>
 #include <winhttp.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
+#include "base/json.h"
 #include "platform/http_transfer.h"
+#include "platform/platform.h"
 #include "platform/win32/util.h"
 
 namespace skid::http {
@@ -17,18 +22,75 @@ using platform::win::narrow;
 using platform::win::widen;
 using platform::win::winError;
 
-// One session for the process (WinHTTP sessions are thread-safe); the
-// system's proxy settings, detected automatically where Windows can.
-HINTERNET session() {
-  static HINTERNET s = [] {
-    HINTERNET h = WinHttpOpen(L"SkidLauncher", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
-                              WINHTTP_NO_PROXY_BYPASS, 0);
-    if (!h)  // before Windows 8.1 (and in Wine): the configured proxy
-      h = WinHttpOpen(L"SkidLauncher", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                      WINHTTP_NO_PROXY_BYPASS, 0);
-    return h;
-  }();
+// One session per proxy, kept for the life of the process (WinHTTP sessions
+// are thread-safe): none for direct requests, which use no proxy of the
+// system's; a named one for each proxy the environment has named
+// (proxyFor). The proxy is set on the session because Wine ignores it on
+// a request.
+HINTERNET session(const std::wstring& proxy) {
+  static std::mutex mu;
+  static std::map<std::wstring, HINTERNET> sessions;
+  std::lock_guard lock(mu);
+  HINTERNET& s = sessions[proxy];
+  if (!s)
+    s = proxy.empty() ? WinHttpOpen(L"SkidLauncher", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                                    WINHTTP_NO_PROXY_BYPASS, 0)
+                      : WinHttpOpen(L"SkidLauncher", WINHTTP_ACCESS_TYPE_NAMED_PROXY, proxy.c_str(),
+                                    WINHTTP_NO_PROXY_BYPASS, 0);
   return s;
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string envAny(const char* upper, const char* lowerName) {
+  std::string v = platform::getEnv(upper);
+  return v.empty() ? platform::getEnv(lowerName) : v;
+}
+
+// Whether NO_PROXY exempts the host: "*", or an entry naming the host or a
+// domain above it (".example.com" and "example.com" alike), with an
+// optional ":port" that must then match too.
+bool exempt(const std::string& host, int port) {
+  std::string list = lower(envAny("NO_PROXY", "no_proxy"));
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    std::string entry = list.substr(start, end - start);
+    start = end + 1;
+    entry.erase(0, entry.find_first_not_of(" \t"));
+    entry.erase(entry.find_last_not_of(" \t") + 1);
+    if (entry == "*") return true;
+    if (auto colon = entry.rfind(':'); colon != std::string::npos && entry.find(']') == std::string::npos) {
+      if (std::atoi(entry.c_str() + colon + 1) != port) continue;
+      entry.resize(colon);
+    }
+    if (!entry.empty() && entry.front() == '.') entry.erase(0, 1);
+    if (entry.empty()) continue;
+    if (host == entry || (host.size() > entry.size() && host.ends_with("." + entry))) return true;
+  }
+  return false;
+}
+
+// The proxy for a request, as "host:port", or empty text for none: the
+// standard variables as Go's default transport reads them. HTTP_PROXY serves
+// http, HTTPS_PROXY https; localhost and loopback addresses never go through
+// a proxy, and NO_PROXY exempts the hosts it names.
+std::wstring proxyFor(bool https, const std::string& hostName, int port) {
+  std::string proxy = https ? envAny("HTTPS_PROXY", "https_proxy") : envAny("HTTP_PROXY", "http_proxy");
+  if (proxy.empty()) return {};
+  std::string host = lower(hostName);
+  if (host == "localhost" || host.ends_with(".localhost") || host.starts_with("127.") || host == "[::1]" ||
+      host == "::1" || exempt(host, port))
+    return {};
+  // "http://user@proxy:3128/" → "proxy:3128"
+  if (auto scheme = proxy.find("://"); scheme != std::string::npos) proxy.erase(0, scheme + 3);
+  proxy.resize(std::min(proxy.size(), proxy.find('/')));
+  if (auto at = proxy.rfind('@'); at != std::string::npos) proxy.erase(0, at + 1);
+  return widen(proxy);
 }
 
 Headers parseRawHeaders(const std::wstring& raw) {
@@ -86,12 +148,24 @@ class WinHttpTransfer : public detail::Transfer {
     return origin + path.substr(0, path.rfind(L'/') + 1) + location;
   }
 
+  // Scheme, host (in any letter case) and port of a cracked address.
+  static std::wstring origin(const URL_COMPONENTS& uc) {
+    std::wstring host(uc.lpszHostName, uc.dwHostNameLength);
+    CharLowerBuffW(host.data(), static_cast<DWORD>(host.size()));
+    return std::to_wstring(uc.nScheme) + L"://" + host + L":" + std::to_wstring(uc.nPort);
+  }
+
+  // Credentials are for the origin they were given for: a redirect to
+  // another scheme, host or port doesn't carry them along.
+  static bool credential(const std::string& name) { return equalFold(name, "Authorization") || equalFold(name, "Cookie"); }
+
   // Redirects are followed here rather than by WinHTTP, so that every
   // Windows (and Wine) treats them alike: at most 10, and a POST answered
   // with 301, 302 or 303 goes on as a GET without its body.
   Error exchange() {
-    if (!session()) return fail("WinHttpOpen");
+    if (!session(L"")) return fail("WinHttpOpen");
     std::wstring url = widen(req_.url), method = widen(req_.method);
+    std::wstring firstOrigin;
     std::string body = req_.body;
     for (int redirects = 0;; ++redirects) {
       URL_COMPONENTS uc{};
@@ -100,11 +174,14 @@ class WinHttpTransfer : public detail::Transfer {
       if (!WinHttpCrackUrl(url.c_str(), 0, 0, &uc)) return fail("parse");
       if (uc.nScheme != INTERNET_SCHEME_HTTP && uc.nScheme != INTERNET_SCHEME_HTTPS)
         return newError("unsupported protocol scheme");
+      if (redirects == 0) firstOrigin = origin(uc);
+      const bool sameOrigin = origin(uc) == firstOrigin;
       HINTERNET request = open(uc, method);
       if (!request) return aborted() ? newError("aborted") : fail("connect");
 
       std::wstring headers;
-      for (const auto& [name, value] : req_.headers) headers += widen(name) + L": " + widen(value) + L"\r\n";
+      for (const auto& [name, value] : req_.headers)
+        if (sameOrigin || !credential(name)) headers += widen(name) + L": " + widen(value) + L"\r\n";
       if (!WinHttpSendRequest(request, headers.empty() ? WINHTTP_NO_ADDITIONAL_HEADERS : headers.c_str(),
                               static_cast<DWORD>(headers.size()), body.empty() ? WINHTTP_NO_REQUEST_DATA : body.data(),
                               static_cast<DWORD>(body.size()), static_cast<DWORD>(body.size()), 0))
@@ -147,7 +224,9 @@ class WinHttpTransfer : public detail::Transfer {
     std::wstring host(uc.lpszHostName, uc.dwHostNameLength);
     std::wstring path = std::wstring(uc.lpszUrlPath, uc.dwUrlPathLength) + std::wstring(uc.lpszExtraInfo, uc.dwExtraInfoLength);
     if (path.empty()) path = L"/";
-    connect_ = WinHttpConnect(session(), host.c_str(), uc.nPort, 0);
+    HINTERNET via = session(proxyFor(uc.nScheme == INTERNET_SCHEME_HTTPS, narrow(host), uc.nPort));
+    if (!via) return nullptr;
+    connect_ = WinHttpConnect(via, host.c_str(), uc.nPort, 0);
     if (!connect_) return nullptr;
     request_ = WinHttpOpenRequest(connect_, method.c_str(), path.c_str(), nullptr, WINHTTP_NO_REFERER,
                                   WINHTTP_DEFAULT_ACCEPT_TYPES, uc.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0);

@@ -79,9 +79,12 @@ Error startDetached(const std::filesystem::path& program, const std::vector<std:
   if (!CreateProcessW(app.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.empty() ? nullptr : dir.c_str(),
                       &si, &pi))
     return win::lastError("CreateProcess", program.string());
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return {};
+  // The launcher keeps no hold on the program; releasing it is the last
+  // step, and its failure is the result.
+  const bool threadReleased = CloseHandle(pi.hThread);
+  Error threadError = threadReleased ? Error() : win::lastError("CloseHandle", program.string());
+  if (!CloseHandle(pi.hProcess)) return win::lastError("CloseHandle", program.string());
+  return threadError;
 }
 
 namespace {

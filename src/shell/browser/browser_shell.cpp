@@ -170,6 +170,22 @@ class BrowserWindow : public Window {
   std::shared_ptr<DialogAnswers> answers_;
 };
 
+// The largest call body taken; the page's calls are a few hundred bytes.
+constexpr size_t kMaxBody = 1 << 20;
+
+// The page document with the enumerations the page reads through its bridge
+// (window.__skidBridge.enums), set before any of the page's scripts run.
+// encodeJSON writes "<" as \u003c, so no text in them can end the script.
+std::string withEnums(std::string_view page, const Json& enums) {
+  std::string doc(page);
+  if (enums.empty()) return doc;
+  const std::string script = R"(<script>Object.defineProperty(window,"__skidBridge",{value:Object.freeze({enums:)" +
+                             encodeJSON(enums) + "})});</script>";
+  size_t at = doc.find("<head>");
+  at = at == std::string::npos ? 0 : at + 6;
+  return doc.insert(at, script);
+}
+
 void forbid(httplib::Response& res) {
   res.status = 403;
   res.set_content("forbidden\n", "text/plain; charset=utf-8");
@@ -201,10 +217,31 @@ Error run(const Options& options, std::ostream& out) {
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
+  // Any web page can post here: the token is checked before a byte of the
+  // body is read (a reader handler runs on the headers alone), and a body
+  // is never taken in beyond kMaxBody.
+  svr.set_payload_max_length(kMaxBody);
   CallHandler call = options.call;
-  svr.Post("/bridge/call", [token, call](const httplib::Request& req, httplib::Response& res) {
-    if (!sameSecret(req.get_header_value("X-Bridge-Token"), token)) return forbid(res);
-    res.set_content(encodeJSON(answerCall(call, req.body)), "application/json");
+  svr.Post("/bridge/call", [token, call](const httplib::Request& req, httplib::Response& res,
+                                         const httplib::ContentReader& read) {
+    if (!sameSecret(req.get_header_value("X-Bridge-Token"), token)) {
+      res.set_header("Connection", "close");  // the unread body is not a next request
+      return forbid(res);
+    }
+    std::string body;
+    bool tooLarge = req.get_header_value<uint64_t>("Content-Length") > kMaxBody;
+    if (!tooLarge)
+      read([&](const char* data, size_t n) {
+        tooLarge = body.size() + n > kMaxBody;
+        if (!tooLarge) body.append(data, n);
+        return !tooLarge;
+      });
+    if (tooLarge) {
+      res.status = 413;
+      res.set_header("Connection", "close");
+      return res.set_content("too large\n", "text/plain; charset=utf-8");
+    }
+    res.set_content(encodeJSON(answerCall(call, body)), "application/json");
   });
 
   std::weak_ptr<Shared> weak = shared;
@@ -237,8 +274,14 @@ Error run(const Options& options, std::ostream& out) {
 
   std::map<std::string, Asset, std::less<>> files;
   for (const Asset& asset : options.assets) files["/" + std::string(asset.path)] = asset;
-  if (auto index = files.find("/index.html"); index != files.end()) files["/"] = index->second;
-  svr.Get(".*", [files = std::move(files)](const httplib::Request& req, httplib::Response& res) {
+  // The page document carries the enumerations, as the window's glue script
+  // does; it is the same document under both its names.
+  std::string index;
+  if (auto it = files.find("/index.html"); it != files.end()) {
+    index = withEnums(it->second.data, options.enums);
+    files["/"] = it->second;
+  }
+  svr.Get(".*", [files = std::move(files), index](const httplib::Request& req, httplib::Response& res) {
     auto it = files.find(req.path);
     if (it == files.end()) {
       res.status = 404;
@@ -246,6 +289,7 @@ Error run(const Options& options, std::ostream& out) {
       return;
     }
     const Asset& a = it->second;
+    if (req.path == "/" || req.path == "/index.html") return res.set_content(index, std::string(a.mime).c_str());
     res.set_content(a.data.data(), a.data.size(), std::string(a.mime).c_str());
   });
 
