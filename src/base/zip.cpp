@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace skid {
 namespace {
@@ -147,6 +148,62 @@ class EntryReader : public ZipEntryReader {
 
 }  // namespace
 
+namespace {
+
+// Where the end records put the central directory. `base` is the number of
+// bytes in front of the archive proper (a self-extracting stub, say) that
+// the recorded offsets don't count.
+struct Directory {
+  std::uint64_t count = 0, size = 0, offset = 0, base = 0;
+};
+
+// The end record's offsets in the last 64 KiB + 22 bytes (its comment is at
+// most 64 KiB), best first: those whose comment ends exactly at the end of
+// the file, then those whose comment merely fits; each group from the back.
+// A comment may hold the end record's signature itself, so the caller tries
+// each in turn until one leads to a central directory.
+std::vector<std::int64_t> endCandidates(const std::vector<unsigned char>& tail) {
+  std::vector<std::int64_t> exact, fits;
+  for (std::int64_t i = static_cast<std::int64_t>(tail.size() - endSize); i >= 0; --i) {
+    if (le32(&tail[i]) != sigEnd) continue;
+    std::uint64_t reach = static_cast<std::uint64_t>(i) + endSize + le16(&tail[i + 20]);
+    if (reach == tail.size()) exact.push_back(i);
+    else if (reach < tail.size()) fits.push_back(i);
+  }
+  exact.insert(exact.end(), fits.begin(), fits.end());
+  return exact;
+}
+
+// The directory that the end record at endOffset describes, with the Zip64
+// records where a locator precedes it.
+Result<Directory> directoryOf(std::ifstream& in, const unsigned char* end, std::uint64_t endOffset) {
+  Directory d{le16(end + 10), le32(end + 12), le32(end + 16), 0};
+  std::uint64_t recordAt = endOffset;  // where the directory's end record really is
+  unsigned char loc[locatorSize];
+  if (endOffset >= locatorSize && readAt(in, endOffset - locatorSize, loc, sizeof loc) && le32(loc) == sigLocator64) {
+    // The locator's offset doesn't count bytes in front of the archive; the
+    // record then sits right before the locator.
+    unsigned char rec[end64Size];
+    std::uint64_t recorded = le64(loc + 8), before = endOffset - locatorSize - std::min<std::uint64_t>(endOffset - locatorSize, end64Size);
+    bool found = false;
+    for (std::uint64_t at : {recorded, before}) {
+      if (readAt(in, at, rec, sizeof rec) && le32(rec) == sigEnd64) {
+        recordAt = at;
+        found = true;
+        break;
+      }
+    }
+    if (!found) return std::unexpected(formatError("bad zip64 end record"));
+    d.count = le64(rec + 32);
+    d.size = le64(rec + 40);
+    d.offset = le64(rec + 48);
+  }
+  if (d.offset <= recordAt && d.size <= recordAt - d.offset) d.base = recordAt - d.size - d.offset;
+  return d;
+}
+
+}  // namespace
+
 Result<ZipArchive> ZipArchive::open(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::unexpected(systemError("open", path.string(), errno ? errno : ENOENT));
@@ -155,44 +212,54 @@ Result<ZipArchive> ZipArchive::open(const std::filesystem::path& path) {
   if (ec) return std::unexpected(systemError("stat", path.string(), ec));
   if (size < endSize) return std::unexpected(formatError("too short"));
 
-  // The end record sits in the last 64 KiB + 22 bytes (its comment is at most 64 KiB).
   std::uint64_t tailSize = std::min<std::uint64_t>(size, 65535 + endSize);
   std::vector<unsigned char> tail(tailSize);
   if (!readAt(in, size - tailSize, tail.data(), tail.size())) return std::unexpected(formatError("unreadable end"));
-  std::int64_t at = -1;
-  for (std::int64_t i = static_cast<std::int64_t>(tailSize - endSize); i >= 0; --i) {
-    if (le32(&tail[i]) == sigEnd && i + endSize + le16(&tail[i + 20]) <= tailSize) {
-      at = i;
-      break;
-    }
-  }
-  if (at < 0) return std::unexpected(formatError("no end of central directory"));
-  const unsigned char* end = &tail[at];
-  std::uint64_t endOffset = size - tailSize + static_cast<std::uint64_t>(at);
-  std::uint64_t count = le16(end + 10), dirSize = le32(end + 12), dirOffset = le32(end + 16);
+  auto candidates = endCandidates(tail);
+  if (candidates.empty()) return std::unexpected(formatError("no end of central directory"));
 
-  if (endOffset >= locatorSize) {
-    unsigned char loc[locatorSize];
-    if (readAt(in, endOffset - locatorSize, loc, sizeof loc) && le32(loc) == sigLocator64) {
-      unsigned char rec[end64Size];
-      if (!readAt(in, le64(loc + 8), rec, sizeof rec) || le32(rec) != sigEnd64)
-        return std::unexpected(formatError("bad zip64 end record"));
-      count = le64(rec + 32);
-      dirSize = le64(rec + 40);
-      dirOffset = le64(rec + 48);
-    }
+  // A signature in a comment can also read as the end of an empty archive,
+  // so an archive with entries wins over an empty one. The first
+  // candidate's error is the one worth telling.
+  Error first;
+  std::optional<ZipArchive> empty;
+  for (std::int64_t at : candidates) {
+    auto zip = readDirectory(in, path, size, &tail[at], size - tailSize + static_cast<std::uint64_t>(at));
+    if (zip && !zip->entries_.empty()) return zip;
+    if (zip && !empty) empty = std::move(*zip);
+    if (!zip && !first) first = zip.error();
   }
-  if (dirOffset > size || dirSize > size - dirOffset) return std::unexpected(formatError("directory past the end"));
-  if (count > dirSize / centralSize) return std::unexpected(formatError("entry count too large"));
+  if (empty) return std::move(*empty);
+  return std::unexpected(first);
+}
 
-  std::vector<unsigned char> dir(static_cast<size_t>(dirSize));
-  if (!readAt(in, dirOffset, dir.data(), dir.size())) return std::unexpected(formatError("unreadable directory"));
+Result<ZipArchive> ZipArchive::readDirectory(std::ifstream& in, const std::filesystem::path& path, std::uint64_t size,
+                                             const unsigned char* end, std::uint64_t endOffset) {
+  auto where = directoryOf(in, end, endOffset);
+  if (!where) return std::unexpected(where.error());
+  Directory d = *where;
+  if (d.offset > size || d.size > size - d.offset) return std::unexpected(formatError("directory past the end"));
+  if (d.count > d.size / centralSize) return std::unexpected(formatError("entry count too large"));
+
+  // Offsets count from the archive's start, which is the file's start unless
+  // something was put in front: trust the shift only where the directory
+  // really is, and an unshifted directory that is where it says.
+  std::vector<unsigned char> dir(static_cast<size_t>(d.size));
+  auto dirAt = [&](std::uint64_t base) {
+    return d.offset + base <= size && d.size <= size - d.offset - base && readAt(in, d.offset + base, dir.data(), dir.size()) &&
+           (d.count == 0 || (dir.size() >= 4 && le32(dir.data()) == sigCentral));
+  };
+  if (!dirAt(0)) {
+    if (d.base == 0 || !dirAt(d.base)) return std::unexpected(formatError("unreadable directory"));
+  } else {
+    d.base = 0;
+  }
 
   ZipArchive zip;
   zip.path_ = path;
   zip.fileSize_ = size;
   size_t pos = 0;
-  for (std::uint64_t i = 0; i < count; ++i) {
+  for (std::uint64_t i = 0; i < d.count; ++i) {
     if (pos + centralSize > dir.size() || le32(&dir[pos]) != sigCentral)
       return std::unexpected(formatError("bad directory entry"));
     const unsigned char* h = &dir[pos];
@@ -209,6 +276,7 @@ Result<ZipArchive> ZipArchive::open(const std::filesystem::path& path) {
     e.name.assign(reinterpret_cast<const char*>(h + centralSize), nameLen);
     applyZip64(e, h + centralSize + nameLen, extraLen, e.size == 0xFFFFFFFF, e.compressedSize == 0xFFFFFFFF,
                e.headerOffset == 0xFFFFFFFF);
+    e.headerOffset += d.base;
     zip.entries_.push_back(std::move(e));
     pos += centralSize + nameLen + extraLen + commentLen;
   }

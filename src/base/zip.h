@@ -45,6 +45,9 @@ class ZipArchive {
   Result<std::unique_ptr<ZipEntryReader>> openEntry(const ZipEntry& entry) const;
 
  private:
+  static Result<ZipArchive> readDirectory(std::ifstream& in, const std::filesystem::path& path, std::uint64_t size,
+                                          const unsigned char* end, std::uint64_t endOffset);
+
   std::filesystem::path path_;
   std::uint64_t fileSize_ = 0;
   std::vector<ZipEntry> entries_;

@@ -160,6 +160,52 @@ TEST(Zip, RefusesDamagedAndLyingArchives) {
   }
 }
 
+// Archives as other tools leave them: a self-extracting stub in front that
+// the recorded offsets don't count, and a comment that happens to hold the
+// end record's signature.
+TEST(Zip, ReadsPrefixedArchivesAndSignaturesInComments) {
+  auto tmp = TempDir::make("", "skid-zip-*");
+  ASSERT_TRUE(tmp);
+  const std::string stub = "MZ" + std::string(5000, '\x90') + "PK not a header";
+  // An end record with the given comment; the fixture has none of its own.
+  auto withComment = [](std::string s, const std::string& comment) {
+    s[s.size() - 2] = static_cast<char>(comment.size() & 0xff);
+    s[s.size() - 1] = static_cast<char>(comment.size() >> 8);
+    return s + comment;
+  };
+  const std::string fakeEnd = std::string("PK\x05\x06", 4) + "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10";
+  const std::string emptyEnd = std::string("PK\x05\x06", 4) + std::string(16, '\0');
+  struct Case {
+    const char* what;
+    const char* fixture;
+    std::function<std::string(const std::string&)> make;
+    std::string entry;
+    size_t size;
+  } cases[] = {
+      {"stub in front", "infozip.zip", [&](const std::string& s) { return stub + s; }, "patches/readme.txt", 18292},
+      {"stub in front of a zip64 archive", "python-zip64.zip", [&](const std::string& s) { return stub + s; },
+       "patches\\backslash\\name.txt", 460},
+      {"end signature inside the comment", "infozip.zip",
+       [&](const std::string& s) { return withComment(s, "built by " + fakeEnd + std::string("\x00\x00", 2) + " tail"); },
+       "patches/readme.txt", 18292},
+      {"comment ending in what reads as an empty archive's end", "infozip.zip",
+       [&](const std::string& s) { return withComment(s, "note " + emptyEnd + std::string("\x00\x00", 2)); },
+       "patches/readme.txt", 18292},
+      {"stub in front and a signature in the comment", "infozip.zip",
+       [&](const std::string& s) { return stub + withComment(s, fakeEnd + std::string("\x00\x00", 2)); },
+       "patches/readme.txt", 18292},
+  };
+  for (const auto& c : cases) {
+    fs::path p = tmp->path() / "other-tool.zip";
+    writeFile(p, c.make(readFile(fixtures / c.fixture)));
+    auto zip = ZipArchive::open(p);
+    ASSERT_TRUE(zip) << c.what << ": " << zip.error().text();
+    auto content = readEntry(*zip, c.entry);
+    ASSERT_TRUE(content) << c.what << ": " << content.error().text();
+    EXPECT_EQ(content->size(), c.size) << c.what;
+  }
+}
+
 TEST(Zip, MissingFileIsNotExist) {
   auto zip = ZipArchive::open("/nonexistent/patch.zip");
   ASSERT_FALSE(zip);
