@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { appendFileSync } from "node:fs";
 import path from "node:path";
 import { World, accessibilityFindings, closeBrowser, shoot, showing } from "./world.js";
-import { banner } from "./page.js";
+import { banner, viewsSeen } from "./page.js";
 
 let world;
 beforeEach(async () => {
@@ -81,9 +81,10 @@ for (const c of cases) {
       return;
     }
     await c.repair(page);
-    await showing(page, "work");
     // The repair, then a new check that finds nothing bad.
     await showing(page, "ready");
+    const seen = await viewsSeen(page);
+    assert.deepEqual(seen.slice(seen.lastIndexOf("files") + 1).filter((v) => v === "work").length >= 1, true, String(seen));
     assert.equal(await banner(page).count(), 0);
     assert.match(await footer(page).innerText(), /Game files checked/);
     await shoot(page, `${name}-repaired`);
