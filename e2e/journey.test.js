@@ -85,7 +85,7 @@ async function journey(world) {
   const before = readFileSync(ini, "utf8").split("\n");
   await page.getByRole("button", { name: "Settings" }).click();
   await showing(page, "settings");
-  await page.getByRole("tab", { name: "Game" }).click();
+  await page.getByRole("tab", { name: "Game", exact: true }).click();
   await page.locator(".pane:not([hidden]) .setting-row").filter({ hasText: "Skip intros" }).click();
   await page.getByRole("tab", { name: "Online" }).click();
   await page.locator("#set-Relay").selectOption("on");

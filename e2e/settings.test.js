@@ -22,7 +22,8 @@ after(closeBrowser);
 const sheet = (page) => page.locator(".sheet");
 const pane = (page) => page.locator(".pane:not([hidden])");
 const foot = (page) => page.locator(".sheet .foot");
-const tab = (page, name) => page.getByRole("tab", { name });
+// A tab by its section id ("Unsaved changes" joins a tab's name while it has edits).
+const tab = (page, id) => page.locator(`#tab-${id}`);
 const focusedTab = (page) => page.evaluate(() => document.activeElement?.id);
 const row = (page, label) => pane(page).locator(".setting-row").filter({ has: page.getByText(label, { exact: true }) });
 
@@ -50,7 +51,7 @@ test("every section, the tab rail's arrow keys, the feed pane and a save", async
   assert.equal(await page.locator("header nav").innerText(), "Back");
 
   for (const [label, id, rows] of sections) {
-    await tab(page, label).click();
+    await tab(page, id).click();
     await settled(page);
     assert.equal(await pane(page).getAttribute("id"), `pane-${id}`);
     assert.equal(await pane(page).locator("h3").innerText(), label);
@@ -60,7 +61,7 @@ test("every section, the tab rail's arrow keys, the feed pane and a save", async
   }
 
   // Arrow keys step through the rail and wrap; only the shown tab takes focus.
-  await tab(page, "Online").click();
+  await tab(page, "online").click();
   for (const [key, want] of [
     ["ArrowUp", "tab-feed"],
     ["ArrowDown", "tab-online"],
@@ -69,27 +70,27 @@ test("every section, the tab rail's arrow keys, the feed pane and a save", async
   ]) {
     await page.keyboard.press(key);
     await waitFor(async () => (await focusedTab(page)) === want);
-    assert.equal(await tab(page, want === "tab-display" ? "Display" : want === "tab-feed" ? "Game-state feed" : "Online").getAttribute("aria-selected"), "true");
+    assert.equal(await page.locator(`#${want}`).getAttribute("aria-selected"), "true");
   }
   assert.deepEqual(await page.locator("[role=tab]").evaluateAll((ts) => ts.map((t) => t.tabIndex)), [-1, 0, -1, -1, -1]);
 
   // Loaded values: "Auto" is Automatic, unchanged; 2.5 gets its own entry.
-  await tab(page, "Online").click();
+  await tab(page, "online").click();
   assert.equal(await page.locator("#set-Relay").inputValue(), "auto");
-  await tab(page, "Display").click();
+  await tab(page, "display").click();
   assert.equal(await page.locator("#set-DrawDistance option:checked").innerText(), "2.5×");
   assert.equal(await page.getByRole("button", { name: "Save" }).isDisabled(), true);
 
   // Edits: a switch by its row, a drop-down, the lobby server.
-  await tab(page, "Game").click();
+  await tab(page, "game").click();
   await row(page, "Skip intros").click();
-  await tab(page, "Online").click();
+  await tab(page, "online").click();
   await page.locator("#set-LobbyServerURL").fill("  lobby.example.net  ");
   await page.locator("#set-Relay").selectOption("off");
-  assert.equal(await tab(page, "Online").locator(".dot").getAttribute("title"), "Unsaved changes");
+  assert.equal(await tab(page, "online").locator(".dot").getAttribute("title"), "Unsaved changes");
 
   // The feed: on at 9000, a listen address, a bad port refused on save.
-  await tab(page, "Game-state feed").click();
+  await tab(page, "feed").click();
   await row(page, "Serve the feed").click();
   assert.equal(await page.locator("#set-StateFeedPort").inputValue(), "9000");
   assert.equal(await row(page, "URL").locator(".url").innerText(), "ws://127.0.0.1:9000");
@@ -105,10 +106,10 @@ test("every section, the tab rail's arrow keys, the feed pane and a save", async
   await shoot(page, "settings-feed-on");
   assert.deepEqual(await accessibilityFindings(page), [], "accessibility of the feed pane, on");
 
-  await tab(page, "Online").click();
+  await tab(page, "online").click();
   await page.getByRole("button", { name: "Save" }).click();
   await foot(page).getByRole("alert").getByText("The feed port must be a number from 1 to 65535.").waitFor();
-  assert.equal(await tab(page, "Game-state feed").getAttribute("aria-selected"), "true");
+  assert.equal(await tab(page, "feed").getAttribute("aria-selected"), "true");
   await page.locator("#set-StateFeedPort").fill(" 9100 ");
   await page.getByRole("button", { name: "Save" }).click();
   await foot(page).getByRole("status").getByText("Saved. The game uses these next time it starts.").waitFor();
@@ -121,7 +122,7 @@ test("every section, the tab rail's arrow keys, the feed pane and a save", async
     ["0", "lobby.example.net", "off", "9100", "192.168.1.20", "2.5"],
   );
 
-  // Done drops nothing saved; opening again reads the file afresh.
+  // Done closes the sheet.
   await sheet(page).getByRole("button", { name: "Done" }).click();
   await showing(page, "signin");
 });
@@ -133,15 +134,15 @@ test("the game running: a save refused, the patch kept; then the patch removed b
   const stopGame = await world.runFakeGame();
   try {
     await openSheet(page);
-    await tab(page, "Game").click();
+    await tab(page, "game").click();
     await row(page, "Send crash reports").click();
     await page.getByRole("button", { name: "Save" }).click();
     await foot(page).getByRole("alert").getByText("quit Skid first; it would overwrite these settings").waitFor();
-    assert.equal(await tab(page, "Game").locator(".dot").count(), 1, "the edit stays unsaved");
+    assert.equal(await tab(page, "game").locator(".dot").count(), 1, "the edit stays unsaved");
     assert.equal(await page.getByRole("button", { name: "Save" }).isDisabled(), false);
     await shoot(page, "settings-refused");
 
-    await tab(page, "Folders").click();
+    await tab(page, "folders").click();
     await row(page, "Windows Patch").getByRole("button", { name: "Remove…" }).click();
     const confirm = row(page, "Windows Patch");
     await confirm.getByRole("button", { name: "Remove", exact: true }).waitFor();
