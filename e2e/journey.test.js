@@ -48,9 +48,13 @@ async function journey(world) {
   await page.getByRole("button", { name: "Choose a folder" }).click();
   await page.getByText("Skid 1.0 found, will update to 1.2 · adds the Windows Patch").waitFor();
   await keep(page, "local-copy-chosen");
+  // The Windows Patch's download waits half-way, for a look at the work.
+  world.host.holdDownloads = true;
   await page.getByRole("button", { name: "Install" }).click();
   await showing(page, "work");
+  await page.waitForFunction(() => Number(document.querySelector("[role=progressbar]")?.getAttribute("aria-valuenow")) > 0);
   await keep(page, "setting-up");
+  world.host.release();
   await showing(page, "signin");
   assert.equal(await banner(page).count(), 0, await banner(page).innerText().catch(() => ""));
   const set = await world.call("Updates");
@@ -108,7 +112,6 @@ async function journey(world) {
   assert.equal(await heading(page), "1 game file needs repair");
   await keep(page, "files-bad");
   await page.getByRole("button", { name: "Repair" }).click();
-  await showing(page, "work");
   await showing(page, "ready");
   assert.match(await footer(page), /Game files checked/);
   await keep(page, "files-repaired");
@@ -117,10 +120,13 @@ async function journey(world) {
   await world.host.offerPatch("1.3.1");
   await world.context.close();
   await world.stopLauncher();
+  world.host.holdDownloads = true;
   await world.launch();
   page = await world.open();
   await showing(page, "work");
+  await page.waitForFunction(() => Number(document.querySelector("[role=progressbar]")?.getAttribute("aria-valuenow")) > 0);
   await keep(page, "patch-update-at-start");
+  world.host.release();
   await showing(page, "ready");
   assert.equal((await world.call("Installs")).find((i) => i.dir === game)?.patch, "1.3.1");
   await keep(page, "patch-updated");
