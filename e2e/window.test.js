@@ -14,17 +14,20 @@ import { waitFor } from "./page.js";
 
 const run = promisify(execFile);
 
-// The xwd dump of a 24-bit TrueColor screen as rows of RGB pixels.
+// The xwd dump of a TrueColor screen (24 or 32 bits a pixel, red in the
+// high byte) as rows of RGB pixels.
 function readXwd(dump) {
   const u32 = (at) => dump.readUInt32BE(at);
   const [headerSize, width, height, bytesPerLine, colours] = [u32(0), u32(16), u32(20), u32(48), u32(76)];
+  const step = u32(44) / 8; // bits per pixel
   const start = headerSize + colours * 12;
   const little = u32(28) === 0; // byte order: 0 = LSBFirst
   const rgb = Buffer.alloc(width * height * 3);
   for (let y = 0; y < height; y++)
     for (let x = 0; x < width; x++) {
-      const p = start + y * bytesPerLine + x * 4;
-      const [r, g, b] = little ? [dump[p + 2], dump[p + 1], dump[p]] : [dump[p + 1], dump[p + 2], dump[p + 3]];
+      const p = start + y * bytesPerLine + x * step;
+      const q = p + step - 3; // big-endian: the low three bytes come last
+      const [r, g, b] = little ? [dump[p + 2], dump[p + 1], dump[p]] : [dump[q], dump[q + 1], dump[q + 2]];
       rgb.set([r, g, b], (y * width + x) * 3);
     }
   return { width, height, rgb };
@@ -75,7 +78,8 @@ function startXvfb() {
 
 test("the WebKitGTK window reaches the ready view", async () => {
   const world = await World.start();
-  let xvfb, window;
+  let xvfb, window, screen;
+  const shots = path.join(import.meta.dirname, "screenshots");
   try {
     // Set up and signed in through the browser shell, which then quits.
     await world.setUpGame();
@@ -89,17 +93,18 @@ test("the WebKitGTK window reaches the ready view", async () => {
       ["--", "sh", "-c", 'printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"', launcherPath],
       { env, stdio: "ignore", detached: true },
     );
-    let screen;
     await waitFor(async () => {
       assert.equal(window.exitCode, null, "the launcher ended early");
       const { stdout } = await run("xwd", ["-root", "-silent", "-display", xvfb.display], { encoding: "buffer", maxBuffer: 1 << 24 });
       screen = readXwd(stdout);
       return accentPixels(screen) > 196 * 64 * 0.6;
     }, 60_000);
-    const shots = path.join(import.meta.dirname, "screenshots");
     mkdirSync(shots, { recursive: true });
     writeFileSync(path.join(shots, "window-ready.png"), png(screen));
+    screen = null;
   } finally {
+    // What the window showed when it didn't get there.
+    if (screen) writeFileSync(path.join(shots, "window-failed.png"), png(screen));
     if (window && window.exitCode === null) {
       const ended = new Promise((r) => window.once("exit", r));
       process.kill(-window.pid, "SIGTERM");
