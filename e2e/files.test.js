@@ -1,22 +1,14 @@
 // Checking and repairing the game files end to end: the files view per kind
 // of copy and number of bad files, and a repair followed by a new check.
-import { after, afterEach, beforeEach, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { appendFileSync } from "node:fs";
 import path from "node:path";
-import { World, accessibilityFindings, closeBrowser, shoot, showing } from "./world.js";
+import { accessibilityFindings, shoot, showing, worldPerTest } from "./world.js";
 import { banner, viewsSeen } from "./page.js";
 
 let world;
-beforeEach(async () => {
-  world = await World.start();
-});
-afterEach(async () => {
-  const violations = world.violations ?? [];
-  await world.close();
-  assert.deepEqual(violations, [], "the page broke its Content-Security-Policy");
-});
-after(closeBrowser);
+worldPerTest((w) => (world = w));
 
 const damage = (dir, files) => files.forEach((f) => appendFileSync(path.join(dir, f), "damaged"));
 const footer = (page) => page.locator("footer");

@@ -1,23 +1,15 @@
 // The settings sheet end to end: every section, the tab rail's keys, the
 // feed pane, saving, the refusal while the game runs, and removing the
 // Windows Patch, which brings the wizard back.
-import { after, afterEach, beforeEach, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import path from "node:path";
-import { World, accessibilityFindings, closeBrowser, shoot, showing } from "./world.js";
+import { accessibilityFindings, shoot, showing, worldPerTest } from "./world.js";
 import { settled, waitFor } from "./page.js";
 
 let world;
-beforeEach(async () => {
-  world = await World.start();
-});
-afterEach(async () => {
-  const violations = world.violations ?? [];
-  await world.close();
-  assert.deepEqual(violations, [], "the page broke its Content-Security-Policy");
-});
-after(closeBrowser);
+worldPerTest((w) => (world = w));
 
 const sheet = (page) => page.locator(".sheet");
 const pane = (page) => page.locator(".pane:not([hidden])");

@@ -1,22 +1,14 @@
 // The set-up wizard end to end: the real launcher's browser shell against the
 // fake world in Chromium, its dialogs answered through SKID_TEST_DIALOGS.
-import { after, afterEach, beforeEach, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, rmSync } from "node:fs";
 import path from "node:path";
-import { World, accessibilityFindings, closeBrowser, shoot, showing } from "./world.js";
+import { accessibilityFindings, shoot, showing, worldPerTest } from "./world.js";
 import { atStep, banner, card, settled, stepTitle, styleOf, viewsSeen, waitFor } from "./page.js";
 
 let world;
-beforeEach(async () => {
-  world = await World.start();
-});
-afterEach(async () => {
-  const violations = world.violations ?? [];
-  await world.close();
-  assert.deepEqual(violations, [], "the page broke its Content-Security-Policy");
-});
-after(closeBrowser);
+worldPerTest((w) => (world = w));
 
 const games = () => path.join(world.sb, "games");
 // The Steam copy as Steam's libraries spell it (through ~/.steam/steam).

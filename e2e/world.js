@@ -22,6 +22,8 @@ import { createInterface } from "node:readline";
 import { promisify } from "node:util";
 import { chromium } from "playwright-core";
 import { createRequire } from "node:module";
+import { after, afterEach, beforeEach } from "node:test";
+import assert from "node:assert/strict";
 
 const root = path.resolve(import.meta.dirname, "..");
 export const build = path.resolve(process.env.SKID_BUILD ?? path.join(root, "build"));
@@ -340,4 +342,20 @@ export async function accessibilityFindings(page) {
   return result.violations
     .filter((v) => v.impact === "serious" || v.impact === "critical")
     .map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(" ")).join(", ")})`);
+}
+
+// Each test of the file in a world of its own, handed to `use` before it
+// runs; a page that broke its Content-Security-Policy fails the test.
+export function worldPerTest(use) {
+  let world;
+  beforeEach(async () => {
+    world = await World.start();
+    use(world);
+  });
+  afterEach(async () => {
+    const violations = world.violations ?? [];
+    await world.close();
+    assert.deepEqual(violations, [], "the page broke its Content-Security-Policy");
+  });
+  after(closeBrowser);
 }
