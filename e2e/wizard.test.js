@@ -204,8 +204,8 @@ test("the disc: either dialog closed starts nothing; then an install from the di
   world.answer(path.join(world.sb, "discs", "Skid disc"), target);
   await button(page, "Disc drive or folder").click();
   await showing(page, "signin");
-  // The work view came and went (the wizard shows again while the status reloads).
-  assert.deepEqual((await viewsSeen(page)).slice(0, 3), ["loading", "setup", "work"]);
+  // The work view stays until the new status is in: no wizard in between.
+  assert.deepEqual(await viewsSeen(page), ["loading", "setup", "work", "signin"]);
   assert.equal(await banner(page).count(), 0);
   assert.equal(existsSync(path.join(target, "Skid.exe")), true);
   const u = await world.call("Updates");

@@ -148,10 +148,19 @@ export class Launcher {
     }
   }
 
+  // The update status is reloaded before the work view goes, so that the
+  // view after it follows the new status: otherwise a finished set-up would
+  // show the wizard again until the status arrived. The reload reports
+  // nothing, so the operation's error stays.
   async runWork(kind: string, operation: () => Promise<unknown>): Promise<void> {
     this.lastProgress = null;
-    await this.runBusy(kind, operation);
-    await this.keepingError(() => this.loadUpdates());
+    await this.runBusy(kind, async () => {
+      try {
+        await operation();
+      } finally {
+        await this.loadUpdates();
+      }
+    });
   }
 
   async loadUpdates(): Promise<void> {
