@@ -1,12 +1,12 @@
 // The home screen end to end: the real launcher's browser shell against the
 // fake world, in Chromium, each test in a world of its own. Every view is
 // scanned for accessibility and kept as a 960 × 600 picture in screenshots/.
-import { after, afterEach, beforeEach, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
-import { World, accessibilityFindings, closeBrowser, launcherPath, shoot, showing } from "./world.js";
+import { accessibilityFindings, launcherPath, shoot, showing, worldPerTest } from "./world.js";
 
 const run = promisify(execFile);
 const ann = { id: 11, username: "Ann" };
@@ -15,15 +15,7 @@ const cup = { id: 7, name: "Brighton Cup", starts_on: "2025-06-01", ends_on: "20
 const sprint = { id: 8, name: "Night Sprint", starts_on: "2025-07-01", ends_on: "2025-07-02" };
 
 let world;
-beforeEach(async () => {
-  world = await World.start();
-});
-afterEach(async () => {
-  const violations = world.violations ?? [];
-  await world.close();
-  assert.deepEqual(violations, [], "the page broke its Content-Security-Policy");
-});
-after(closeBrowser);
+worldPerTest((w) => (world = w));
 
 async function checkView(page, view, name = view) {
   await showing(page, view);

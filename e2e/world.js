@@ -3,7 +3,18 @@
 // launcher's browser shell in a private D-Bus session with its own keyring,
 // and a Chromium page on it. Everything listens on 127.0.0.1 only.
 import { execFile, spawn } from "node:child_process";
-import { copyFileSync, createReadStream, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import {
+  appendFileSync,
+  copyFileSync,
+  createReadStream,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeFileSync,
+} from "node:fs";
 import http from "node:http";
 import { tmpdir } from "node:os";
 import path from "node:path";
@@ -11,6 +22,8 @@ import { createInterface } from "node:readline";
 import { promisify } from "node:util";
 import { chromium } from "playwright-core";
 import { createRequire } from "node:module";
+import { after, afterEach, beforeEach } from "node:test";
+import assert from "node:assert/strict";
 
 const root = path.resolve(import.meta.dirname, "..");
 export const build = path.resolve(process.env.SKID_BUILD ?? path.join(root, "build"));
@@ -150,6 +163,10 @@ export class World {
     copyFileSync(path.join(build, "src", "local", "skid_test_recorder"), path.join(w.sb, "steam", "steam.exe"));
     w.env.SKID_RECORDER_OUT = w.launched;
     w.steamGame = path.join(w.sb, "steam", "steamapps", "common", "Skid");
+    // The folder and file dialogs answer from a file the test writes to.
+    w.dialogs = path.join(w.sandbox, "dialogs");
+    writeFileSync(w.dialogs, "");
+    w.env.SKID_TEST_DIALOGS = w.dialogs;
     await w.launch();
     return w;
   }
@@ -173,13 +190,69 @@ export class World {
     this.address = await firstLine(this.launcher, 30_000, () => this.log);
   }
 
+  // Stops the launcher, as a player closing it would.
+  async stopLauncher() {
+    if (!this.launcher || this.launcher.exitCode !== null || this.launcher.signalCode !== null) return;
+    const ended = new Promise((r) => this.launcher.once("exit", r));
+    try {
+      process.kill(-this.launcher.pid, "SIGTERM");
+    } catch {
+      // already gone
+    }
+    await ended;
+  }
+
+  // The answers of the next dialogs, in order; "" cancels one.
+  answer(...lines) {
+    appendFileSync(this.dialogs, lines.map((l) => l + "\n").join(""));
+  }
+
+  // Lays out a copy of the game at `dir`, of version "1.0" or "1.2".
+  async makeGame(dir, version) {
+    rmSync(dir, { recursive: true, force: true });
+    await run(path.join(build, "testing", "skid-reference-game"), ["game", dir, version]);
+  }
+
+  // A fake game running on the machine (a process named Skid.exe) until
+  // the returned function is called.
+  async runFakeGame() {
+    const dir = mkdtempSync(path.join(this.sandbox, "running-"));
+    const exe = path.join(dir, "Skid.exe");
+    copyFileSync(path.join(build, "src", "local", "skid_test_recorder"), exe);
+    const stopFile = path.join(dir, "stop");
+    const child = spawn(exe, [], {
+      env: { ...process.env, SKID_RECORDER_OUT: path.join(dir, "out.json"), SKID_RECORDER_HOLD: stopFile },
+      stdio: "ignore",
+    });
+    const ended = new Promise((r) => child.once("exit", r));
+    // Running once it has written what it saw.
+    const until = Date.now() + 10_000;
+    while (!existsSync(path.join(dir, "out.json")) && Date.now() < until) await new Promise((r) => setTimeout(r, 20));
+    return async () => {
+      writeFileSync(stopFile, "");
+      await ended;
+    };
+  }
+
   // Opens the launcher's page in a fresh Chromium context.
   async open() {
-    this.context = await (await chromiumBrowser()).newContext({ viewport: { width: 960, height: 600 } });
+    this.context = await (await chromiumBrowser()).newContext({
+      viewport: { width: 960, height: 600 },
+      permissions: ["clipboard-read", "clipboard-write"],
+    });
     // Nothing leaves 127.0.0.1: the built-in site's picture, asked for before
     // the first state names the fake one, goes nowhere.
     await this.context.route((url) => url.hostname !== "127.0.0.1", (route) => route.abort());
     this.page = await this.context.newPage();
+    // Every view shown, in order, for work that may come and go between two looks.
+    await this.page.addInitScript(() => {
+      window.viewsSeen = [];
+      const note = () => {
+        const v = document.querySelector("main")?.dataset.view;
+        if (v && window.viewsSeen.at(-1) !== v) window.viewsSeen.push(v);
+      };
+      new MutationObserver(note).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ["data-view"] });
+    });
     this.violations = [];
     this.page.on("console", (m) => {
       if (/Content.Security.Policy/i.test(m.text())) this.violations.push(m.text());
@@ -218,15 +291,7 @@ export class World {
 
   async close() {
     await this.context?.close();
-    if (this.launcher && this.launcher.exitCode === null) {
-      const ended = new Promise((r) => this.launcher.once("exit", r));
-      try {
-        process.kill(-this.launcher.pid, "SIGTERM");
-      } catch {
-        // already gone
-      }
-      await ended;
-    }
+    await this.stopLauncher();
     await this.host?.close();
     if (this.sb) await run(path.join(root, "testing", "fake-world"), ["stop"], { env: { ...process.env, SKID_FAKE_WORLD: this.sb } });
     if (this.sandbox) rmSync(this.sandbox, { recursive: true, force: true });
@@ -277,4 +342,20 @@ export async function accessibilityFindings(page) {
   return result.violations
     .filter((v) => v.impact === "serious" || v.impact === "critical")
     .map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target.join(" ")).join(", ")})`);
+}
+
+// Each test of the file in a world of its own, handed to `use` before it
+// runs; a page that broke its Content-Security-Policy fails the test.
+export function worldPerTest(use) {
+  let world;
+  beforeEach(async () => {
+    world = await World.start();
+    use(world);
+  });
+  afterEach(async () => {
+    const violations = world.violations ?? [];
+    await world.close();
+    assert.deepEqual(violations, [], "the page broke its Content-Security-Policy");
+  });
+  after(closeBrowser);
 }

@@ -3,6 +3,10 @@
 import type { Api, FileCheck, Install, Progress, SkidEvent, State, Updates } from "./records";
 import { mergeRefresh } from "./home/refresh";
 import { currentView, setUpDone } from "./home/view";
+import type { WizardAction } from "./wizard/buttons";
+import * as flows from "./wizard/flows";
+import { keepChoice } from "./wizard/installs";
+import type { Source, WizardSource } from "./wizard/types";
 
 export class Launcher {
   state = $state<State | null>(null);
@@ -16,7 +20,7 @@ export class Launcher {
   selectedAccountId = $state(0);
   selectedEventId = $state(0);
   installs = $state<Install[]>([]);
-  wizardSource = $state("");
+  wizardSource = $state<WizardSource>("");
   chosenDir = $state("");
   artLoaded = $state(false);
 
@@ -34,11 +38,55 @@ export class Launcher {
     }),
   );
 
-  // Keeps the wizard's choice valid after the install list changes; the
-  // wizard puts its own rule here.
-  keepChoice: () => void = () => {};
+  // What the wizard's, the files view's and the update chip's flows use of
+  // this page root.
+  private readonly ops: flows.WizardOps;
 
-  constructor(private api: Api) {}
+  constructor(private api: Api) {
+    this.ops = {
+      call: (method, ...args) => this.call(method, ...args),
+      runWork: (kind, op) => this.runWork(kind, op),
+      runFileCheck: () => this.runFileCheck(),
+      loadInstalls: () => this.loadInstalls(),
+    };
+  }
+
+  // A bound call by name, for the parts that name their calls (the settings
+  // sheet, the wizard's flows).
+  call = (method: string, ...args: unknown[]): Promise<any> => {
+    const fn = this.api[method as keyof Api] as ((...a: unknown[]) => Promise<unknown>) | undefined;
+    return fn ? fn(...args) : Promise.reject(new Error(`no bound call ${method}`));
+  };
+
+  // Keeps the wizard's choice valid: the chosen copy while the source still
+  // offers it, else the first usable one.
+  keepChoice(): void {
+    this.chosenDir = keepChoice(this.installs, this.wizardSource, this.chosenDir);
+  }
+
+  chooseSource(source: Source): void {
+    flows.chooseSource(this, source);
+  }
+
+  wizardBack(): void {
+    flows.back(this);
+  }
+
+  // A button of the wizard or of the files view.
+  wizardAction(action: WizardAction): Promise<void> {
+    return flows.runAction(this, this.ops, action);
+  }
+
+  // "Done" / "Not now" on the files view: back to the home views.
+  dropFileCheck(): void {
+    this.fileCheck = null;
+  }
+
+  // The settings sheet removed the Windows Patch: the wizard shows again.
+  async patchRemoved(): Promise<void> {
+    this.settingsOpen = false;
+    await this.loadUpdates();
+  }
 
   async loadState(): Promise<void> {
     this.errorText = "";
@@ -100,10 +148,19 @@ export class Launcher {
     }
   }
 
+  // The update status is reloaded before the work view goes, so that the
+  // view after it follows the new status: otherwise a finished set-up would
+  // show the wizard again until the status arrived. The reload reports
+  // nothing, so the operation's error stays.
   async runWork(kind: string, operation: () => Promise<unknown>): Promise<void> {
     this.lastProgress = null;
-    await this.runBusy(kind, operation);
-    await this.keepingError(() => this.loadUpdates());
+    await this.runBusy(kind, async () => {
+      try {
+        await operation();
+      } finally {
+        await this.loadUpdates();
+      }
+    });
   }
 
   async loadUpdates(): Promise<void> {
@@ -190,7 +247,7 @@ export class Launcher {
   }
 
   updateLauncher(): Promise<void> {
-    return this.runWork("launcher", () => this.api.UpdateLauncher());
+    return flows.updateLauncher(this.ops);
   }
 
   // Runs a reload without losing the error of the operation before it; an

@@ -111,3 +111,20 @@ describe("runBusy", () => {
     expect(l.fileCheck ? "kept" : null).toBe(want);
   });
 });
+
+describe("runWork", () => {
+  it("keeps the work view until the update status has reloaded", async () => {
+    let answer!: (u: ReturnType<typeof updates>) => void;
+    const l = new Launcher(
+      fakeApi({ Updates: () => new Promise((r) => (answer = r)), State: async () => state() }),
+    );
+    l.state = state();
+    l.updates = updates({ gameInstalled: false, skidVersion: "1.0" });
+    const done = l.runWork("setup", async () => {});
+    await vi.waitFor(() => expect(answer).toBeDefined());
+    expect(l.view).toBe("work");
+    answer(updates());
+    await done;
+    expect([l.busy, l.view]).toEqual(["", "ready"]);
+  });
+});

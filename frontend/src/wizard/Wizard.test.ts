@@ -3,7 +3,8 @@ import { describe, expect, test } from "vitest";
 import FilesFooter from "./FilesFooter.svelte";
 import FilesList from "./FilesList.svelte";
 import TestIcon from "./TestIcon.svelte";
-import type { FileCheck, Install, WizardSource } from "./types";
+import type { FileCheck, Install } from "../records";
+import type { WizardSource } from "./types";
 import Wizard from "./Wizard.svelte";
 
 const inst = (dir: string, steam: boolean, version: string, patch = ""): Install => ({ dir, steam, version, patch });

@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { damagedLine, dismissLabel, filesText, filesTitle, repairButtons, sourceName } from "./files";
-import type { FileCheck } from "./types";
+import type { FileCheck } from "../records";
 
 const check = (over: Partial<FileCheck>): FileCheck => ({
   bad: ["Skid.exe"],

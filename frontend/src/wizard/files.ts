@@ -1,6 +1,6 @@
 // The texts and buttons of the view that lists damaged game files.
 import type { RowItem } from "./buttons";
-import type { FileCheck } from "./types";
+import type { FileCheck } from "../records";
 
 // The last part of the remembered source, split at "/" and "\"; empty when
 // there is no source or the source ends in a separator (a drive root).

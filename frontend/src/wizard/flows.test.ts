@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { chooseGameFolder, chooseSource, back, installFromDisc, repairFrom, runAction, updateLauncher, type WizardOps, type WizardState } from "./flows";
-import type { FileCheck, Install } from "./types";
+import type { FileCheck, Install } from "../records";
 
 const inst = (dir: string, steam: boolean, version: string): Install => ({ dir, steam, version, patch: "" });
 const check: FileCheck = { bad: ["Skid.exe"], source: "", disc: "", steam: false, online: true };

@@ -3,7 +3,8 @@
 // both, so they run the same against the launcher and against a stub.
 import type { WizardAction } from "./buttons";
 import { keepChoice, placeChosenFolder } from "./installs";
-import type { FileCheck, Install, Source } from "./types";
+import type { FileCheck, Install } from "../records";
+import type { Source } from "./types";
 
 // The page state these flows read and change (fields of the page root).
 export interface WizardState {

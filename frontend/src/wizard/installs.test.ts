@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { installCaption, keepChoice, noGameInFolder, placeChosenFolder, selectable, steamStatus } from "./installs";
-import type { Install } from "./types";
+import type { Install } from "../records";
 
 const inst = (dir: string, steam: boolean, version: string, patch = ""): Install => ({ dir, steam, version, patch });
 

@@ -1,6 +1,7 @@
 // Which found copies the wizard offers, how it captions them, and which one
 // stays chosen.
-import type { Install, SteamStatus, WizardSource } from "./types";
+import type { Install } from "../records";
+import type { SteamStatus, WizardSource } from "./types";
 
 // Steam copies other than 1.2 can't be set up: Steam must repair them first.
 export function selectable(install: Install): boolean {

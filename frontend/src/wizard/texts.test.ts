@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import type { RowItem } from "./buttons";
 import { showFixNote, sourceCards, wizardActions, wizardHeading } from "./texts";
-import type { Install } from "./types";
+import type { Install } from "../records";
 
 const inst = (dir: string, steam: boolean, version: string, patch = ""): Install => ({ dir, steam, version, patch });
 const steam10 = inst("/steam/Skid", true, "1.0");

@@ -2,7 +2,8 @@
 // step, and the buttons under the install list.
 import type { RowItem } from "./buttons";
 import { installsFor, steamStatus } from "./installs";
-import type { Install, Light, Source, WizardSource } from "./types";
+import type { Install } from "../records";
+import type { Light, Source, WizardSource } from "./types";
 
 export interface SourceCard {
   id: Source;
