@@ -1,11 +1,18 @@
 """Memory of the launcher idle on the ready view, beside Debian's Chromium
 showing the same page in an app window (what a launcher built on a bundled
 browser would carry). Both figures are the PSS of the whole process tree.
+PSS splits a page shared with any other process on the machine, so it drops
+while something else runs the same libraries (another WebKit program, another
+Chromium). The tree's own pages (each resident page it maps counted once,
+whoever else maps it too) do not depend on what else runs, and are printed
+beside it: a steadier figure, a little above an alone PSS since the
+libraries every program maps (libc, GLib) count whole.
 Runs inside a virtual display and a D-Bus session (bench/footprint sets
 them up) against the fake world named by SKID_FAKE_WORLD. Prints
 ours_mb=… chromium_mb=… ratio=… as its last line."""
 import json
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -18,6 +25,8 @@ LAUNCHER = os.path.abspath(sys.argv[1])
 SITE = os.environ["SKID_EVENT_URL"]
 STEAM_GAME = os.path.join(os.environ["SKID_FAKE_WORLD"], "steam", "steamapps", "common", "Skid")
 SETTLE = 8.0
+PAGE = os.sysconf("SC_PAGE_SIZE")
+FRAME_MASK = (1 << 55) - 1
 
 
 def children():
@@ -33,12 +42,19 @@ def children():
     return kids
 
 
-def tree_pss_mb(root):
-    """The tree's PSS; each process's share goes to standard error."""
-    kids, todo, total = children(), [root], 0
+def tree(root):
+    kids, todo, pids = children(), [root], []
     while todo:
         pid = todo.pop()
         todo.extend(kids.get(pid, []))
+        pids.append(pid)
+    return pids
+
+
+def pss_mb(pids):
+    """The processes' PSS; each one's share goes to standard error."""
+    total = 0
+    for pid in pids:
         try:
             with open(f"/proc/{pid}/smaps_rollup") as f:
                 pss = sum(int(line.split()[1]) for line in f if line.startswith("Pss:"))
@@ -49,6 +65,37 @@ def tree_pss_mb(root):
         print(f"  {name} ({pid}): {pss / 1024:.0f} MB", file=sys.stderr)
         total += pss
     return total / 1024
+
+
+def own_pages_mb(pids):
+    """The distinct resident pages the processes map (by physical frame, from
+    /proc/PID/pagemap; needs root)."""
+    frames = set()
+    for pid in pids:
+        try:
+            ranges, current = [], None
+            with open(f"/proc/{pid}/smaps") as f:
+                for line in f:
+                    head = line.split(None, 1)[0]
+                    if not head.endswith(":"):
+                        start, end = head.split("-")
+                        current = (int(start, 16), int(end, 16))
+                    elif head == "Rss:" and int(line.split()[1]) > 0:
+                        ranges.append(current)
+            with open(f"/proc/{pid}/pagemap", "rb") as pagemap:
+                for start, end in ranges:
+                    pagemap.seek(start // PAGE * 8)
+                    for (entry,) in struct.iter_unpack("<Q", pagemap.read((end - start) // PAGE * 8)):
+                        if entry >> 63:
+                            frames.add(entry & FRAME_MASK)
+        except OSError:
+            continue
+    return len(frames) * PAGE / 2**20
+
+
+def measure(root):
+    pids = tree(root)
+    return pss_mb(pids), own_pages_mb(pids)
 
 
 def post(url, body=None, headers=None):
@@ -97,10 +144,10 @@ before = options_loads()
 ours = subprocess.Popen([LAUNCHER], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 try:
     wait_ready(before)
-    ours_mb = tree_pss_mb(ours.pid)
+    ours_mb, ours_own_mb = measure(ours.pid)
 finally:
     stop(ours)
-print(f"launcher (WebKitGTK window): {ours_mb:.0f} MB", flush=True)
+print(f"launcher (WebKitGTK window): {ours_mb:.0f} MB, own pages {ours_own_mb:.0f} MB", flush=True)
 
 # Chromium: the same page in an app window, served by the browser shell.
 shell, address = browser_shell()
@@ -114,10 +161,12 @@ chromium = subprocess.Popen(
     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 try:
     wait_ready(before)
-    chromium_mb = tree_pss_mb(chromium.pid)
+    chromium_mb, chromium_own_mb = measure(chromium.pid)
 finally:
     stop(chromium)
     stop(shell)
     subprocess.run(["rm", "-rf", profile])
-print(f"Chromium app window: {chromium_mb:.0f} MB", flush=True)
-print(f"ours_mb={ours_mb:.0f} chromium_mb={chromium_mb:.0f} ratio={ours_mb / chromium_mb:.2f} target_ratio=0.5")
+print(f"Chromium app window: {chromium_mb:.0f} MB, own pages {chromium_own_mb:.0f} MB", flush=True)
+print(f"ours_mb={ours_mb:.0f} chromium_mb={chromium_mb:.0f} ratio={ours_mb / chromium_mb:.2f} "
+      f"ours_own_mb={ours_own_mb:.0f} chromium_own_mb={chromium_own_mb:.0f} "
+      f"ratio_own={ours_own_mb / chromium_own_mb:.2f} target_ratio=0.5")
