@@ -8,6 +8,7 @@
 //   curl to a file, then openssl dgst -sha256 (the same work, one step after the other)
 //   curl | tee FILE | openssl dgst -sha256    (the same work, overlapped by a pipe)
 //   ours: this program with "fetch"           (Fetch into a file, checked)
+// in an order that turns by one each round.
 // The hash limit is the bare SHA-256 loop (libgcrypt, as ours) over the same
 // bytes held in memory. Figures are medians over the rounds, in MB/s. Last line:
 //   ratio_limit=<ours / hash limit> ratio_tools=<ours / best tools pipeline> rss_mb=<peak of ours>
@@ -150,7 +151,10 @@ int main(int argc, char** argv) {
   for (int i = 0; i < rounds; ++i) {
     limit.push_back(hashSeconds(source));
     std::printf("round %d: limit %.0f", i + 1, mb / limit.back());
-    for (auto& w : ways) {
+    // Each round starts with another way: the cost of fresh page-cache
+    // pages on this machine depends on what ran just before.
+    for (size_t k = 0; k < ways.size(); ++k) {
+      Way& w = ways[(k + static_cast<size_t>(i)) % ways.size()];
       auto u = run(w.args);
       bool wrote = w.args[0] != "curl";
       if (!u.ok || (wrote && static_cast<std::int64_t>(fs::file_size(dest)) != size)) {

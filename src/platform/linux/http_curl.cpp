@@ -56,6 +56,9 @@ class CurlTransfer : public detail::Transfer {
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    // Large reads from the socket: fewer system calls and hand-overs on a
+    // fast link (curl's default is 16 KiB).
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
 
     if (req.method == "GET") {
       curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
