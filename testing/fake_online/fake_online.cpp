@@ -91,11 +91,11 @@ std::unique_ptr<FakeOnline> FakeOnline::start(int port) {
   // keeps its connection waits out the delayed acknowledgement (40 ms) on
   // every answer, as no real web server makes it.
   fake->server_->set_tcp_nodelay(true);
-  // A connection kept by the client is closed once idle for a moment (about
-  // 10 ms): the server's stop waits for idle connections, and a test would
-  // otherwise wait out the default keep-alive time of 5 s. Requests in a row
-  // still share a connection.
-  fake->server_->set_keep_alive_timeout(0);
+  // A connection kept by the client is closed after a second idle: the
+  // server's stop waits for idle connections, and a test would otherwise
+  // wait out the default keep-alive time of 5 s. (Closing sooner breaks
+  // Wine's WinHTTP, which reuses a closed connection without a retry.)
+  fake->server_->set_keep_alive_timeout(1);
   if (port == 0) {
     fake->port_ = fake->server_->bind_to_any_port("127.0.0.1");
     if (fake->port_ <= 0) return nullptr;
