@@ -15,7 +15,12 @@
 //
 // skid_bench_download [SIZE_MB [ROUNDS]]          (default 1024 MiB, 5 rounds)
 // skid_bench_download fetch URL SIZE SHA256 DEST  (the child)
-// SKID_BENCH_VERBOSE=1 prints each child's wall, user and system time.
+// SKID_BENCH_VERBOSE=1 prints each child's wall, user and system time;
+// SKID_BENCH_OURS=PROGRAM runs another build's skid_bench_download as ours.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +28,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/hash.h"
@@ -79,10 +86,20 @@ std::string makeFile(const fs::path& path, std::int64_t size) {
   return d.hex();
 }
 
-// Seconds of the bare hash loop over the file's bytes in memory.
-double hashSeconds(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+// The file's bytes in memory: its pages in the page cache, mapped. Unlike a
+// copy on the heap, a mapping of a file doesn't count towards the resident
+// memory of the children this process starts.
+std::string_view mapFile(const fs::path& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  size_t size = fs::file_size(path);
+  void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+  close(fd);
+  if (p == MAP_FAILED) return {};
+  return {static_cast<const char*>(p), size};
+}
+
+// Seconds of the bare hash loop over the bytes in memory.
+double hashSeconds(std::string_view bytes) {
   auto start = Clock::now();
   skid::Digest d = skid::Digest::sha256();
   for (size_t off = 0; off < bytes.size(); off += kBlock) d.update(bytes.data() + off, std::min(kBlock, bytes.size() - off));
@@ -145,16 +162,30 @@ int main(int argc, char** argv) {
        {}},
       {"ours", {self.string(), "fetch", url, std::to_string(size), sha, dest}, {}},
   };
+  // SKID_BENCH_OURS: another build's skid_bench_download to run as ours, so
+  // that two builds compare under the same conditions.
+  if (const char* other = std::getenv("SKID_BENCH_OURS"); other && *other) ways.back().args[0] = other;
+  // Held for the whole run: memory given back to the system between ways
+  // would make the next one's page-cache pages dearer (see below).
+  const std::string_view bytes = mapFile(source);
+  if (bytes.size() != static_cast<size_t>(size)) {
+    std::fprintf(stderr, "can't map %s\n", source.c_str());
+    return 1;
+  }
+  hashSeconds(bytes);  // every page touched once before timing
   std::vector<double> limit;
   long peakKiB = 0;
   std::printf("load %s\n", skid::bench::load().c_str());
   for (int i = 0; i < rounds; ++i) {
-    limit.push_back(hashSeconds(source));
+    limit.push_back(hashSeconds(bytes));
     std::printf("round %d: limit %.0f", i + 1, mb / limit.back());
     // Each round starts with another way: the cost of fresh page-cache
     // pages on this machine depends on what ran just before.
     for (size_t k = 0; k < ways.size(); ++k) {
       Way& w = ways[(k + static_cast<size_t>(i)) % ways.size()];
+      // The same pause before each: freed pages go back to the virtual
+      // machine's host after a moment, and fresh ones cost more to write.
+      std::this_thread::sleep_for(std::chrono::seconds(1));
       auto u = run(w.args);
       bool wrote = w.args[0] != "curl";
       if (!u.ok || (wrote && static_cast<std::int64_t>(fs::file_size(dest)) != size)) {
