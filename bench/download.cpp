@@ -1,19 +1,24 @@
-// The checked download (release::Fetch: size and SHA-256) against the curl
-// command-line tool writing to /dev/null, both fetching the same generated
-// file of 1 GiB from a loopback cpp-httplib server with Content-Length.
+// The checked download (release::Fetch: size and SHA-256) against the same
+// work done by standard tools, and against the hash alone.
 //
-// The server runs in this process; each download runs in a child process
-// of its own (this program with "fetch", and curl), so that the peak
-// resident memory reported is the download's alone. Both are run
-// alternately, best time of each kept. Last line:
-//   ratio=<ours/curl throughput> rss_mb=<peak resident MiB of our download>
+// A generated file (SIZE_MB MiB) is served by skid_bench_file_server, a
+// process of its own. Each round then runs, each as a child process whose
+// wall time is taken:
+//   curl to /dev/null                         (the transfer alone)
+//   curl to a file, then openssl dgst -sha256 (the same work, one step after the other)
+//   curl | tee FILE | openssl dgst -sha256    (the same work, overlapped by a pipe)
+//   ours: this program with "fetch"           (Fetch into a file, checked)
+// in an order that turns by one each round.
+// The hash limit is the bare SHA-256 loop (libgcrypt, as ours) over the same
+// bytes held in memory. Figures are medians over the rounds, in MB/s. Last line:
+//   ratio_limit=<ours / hash limit> ratio_tools=<ours / best tools pipeline> rss_mb=<peak of ours>
 //
-// skid_bench_download [SIZE_MB [ROUNDS]]              (default 1024 MiB, 3 rounds)
-// skid_bench_download fetch URL SIZE SHA256 DEST      (the child)
-// Environment: SKID_BENCH_DEST=/dev/null leaves the disk out of our side;
-// SKID_BENCH_VERBOSE=1 prints each child's wall, user and system time.
-#include <sys/resource.h>
-#include <sys/wait.h>
+// skid_bench_download [SIZE_MB [ROUNDS]]          (default 1024 MiB, 5 rounds)
+// skid_bench_download fetch URL SIZE SHA256 DEST  (the child)
+// SKID_BENCH_VERBOSE=1 prints each child's wall, user and system time;
+// SKID_BENCH_OURS=PROGRAM runs another build's skid_bench_download as ours.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,22 +28,26 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "base/hash.h"
 #include "base/tempdir.h"
-#include "file_host.h"
+#include "child.h"
 #include "release/release.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using skid::bench::median;
+using skid::bench::run;
 
 namespace {
 
-// A 1 MiB block of bytes that look random; the file is the block repeated
-// with a shift per MiB, so no two MiB are the same.
+// Bytes that look random: a 2 MiB xorshift block read at a shift per MiB,
+// so that no two MiB of the file are the same.
 constexpr size_t kBlock = 1 << 20;
-const std::string& pattern() {
+void fill(std::int64_t offset, char* out, size_t n) {
   static const std::string p = [] {
     std::string s(2 * kBlock, '\0');
     std::uint64_t x = 0x9e3779b97f4a7c15ull;
@@ -50,10 +59,6 @@ const std::string& pattern() {
     }
     return s;
   }();
-  return p;
-}
-void fill(std::int64_t offset, char* out, size_t n) {
-  const std::string& p = pattern();
   while (n > 0) {
     std::int64_t mib = offset / kBlock;
     size_t within = static_cast<size_t>(offset % kBlock);
@@ -66,51 +71,57 @@ void fill(std::int64_t offset, char* out, size_t n) {
   }
 }
 
-std::string digestOf(std::int64_t size) {
+// Writes the file and returns its SHA-256.
+std::string makeFile(const fs::path& path, std::int64_t size) {
+  std::ofstream out(path, std::ios::binary);
   skid::Digest d = skid::Digest::sha256();
   std::vector<char> buf(kBlock);
   for (std::int64_t off = 0; off < size;) {
     size_t n = static_cast<size_t>(std::min<std::int64_t>(size - off, kBlock));
     fill(off, buf.data(), n);
+    out.write(buf.data(), static_cast<std::streamsize>(n));
     d.update(buf.data(), n);
     off += static_cast<std::int64_t>(n);
   }
   return d.hex();
 }
 
-// Runs argv, returns (seconds, peak RSS in KiB), or a negative time on failure.
-std::pair<double, long> run(const std::vector<std::string>& args) {
-  // Built before fork: the server's threads may hold the allocator's lock.
-  std::vector<char*> argv;
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+// The file's bytes in memory: its pages in the page cache, mapped. Unlike a
+// copy on the heap, a mapping of a file doesn't count towards the resident
+// memory of the children this process starts.
+std::string_view mapFile(const fs::path& path) {
+  int fd = open(path.c_str(), O_RDONLY);
+  size_t size = fs::file_size(path);
+  void* p = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+  close(fd);
+  if (p == MAP_FAILED) return {};
+  return {static_cast<const char*>(p), size};
+}
+
+// Seconds of the bare hash loop over the bytes in memory.
+double hashSeconds(std::string_view bytes) {
   auto start = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    execvp(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  if (std::getenv("SKID_BENCH_VERBOSE"))
-    std::fprintf(stderr, "%s: wall %.2f s, user %.2f s, sys %.2f s\n", args[0].c_str(), seconds,
-                 usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6, usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {-1, 0};
-  return {seconds, usage.ru_maxrss};
+  skid::Digest d = skid::Digest::sha256();
+  for (size_t off = 0; off < bytes.size(); off += kBlock) d.update(bytes.data() + off, std::min(kBlock, bytes.size() - off));
+  d.hex();
+  return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 int fetchChild(const std::string& url, std::int64_t size, const std::string& sha, const std::string& dest) {
   skid::release::Asset a{"bench.bin", url, size, sha};
-  int reports = 0;
-  skid::Error err = skid::release::Fetch(skid::Context(), a, dest, [&](double) { ++reports; });
+  skid::Error err = skid::release::Fetch(skid::Context(), a, dest, [](double) {});
   if (err) {
     std::fprintf(stderr, "fetch: %s\n", err.text().c_str());
     return 1;
   }
   return 0;
 }
+
+struct Way {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<double> seconds;
+};
 
 }  // namespace
 
@@ -119,54 +130,87 @@ int main(int argc, char** argv) {
     return fetchChild(argv[2], std::atoll(argv[3]), argv[4], argv[5]);
 
   std::int64_t sizeMB = argc > 1 ? std::atoll(argv[1]) : 1024;
-  int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+  int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
   std::int64_t size = sizeMB << 20;
-
-  std::fprintf(stderr, "preparing %lld MiB ...\n", static_cast<long long>(sizeMB));
-  std::string sha = digestOf(size);
-  skid::testing::FileHost host;
-  skid::testing::Route route;
-  route.size = size;
-  route.fill = fill;
-  host.put("/bench.bin", route);
-  std::string url = host.url("/bench.bin");
+  const double mb = static_cast<double>(size) / 1e6;
 
   auto tmp = skid::TempDir::make("", "skid-bench-download-*");
   if (!tmp) {
     std::fprintf(stderr, "%s\n", tmp.error().text().c_str());
     return 1;
   }
-  // SKID_BENCH_DEST: another destination (/dev/null, say, to leave the disk out).
-  const char* destEnv = std::getenv("SKID_BENCH_DEST");
-  std::string dest = destEnv && *destEnv ? destEnv : (tmp->path() / "bench.bin").string();
-  bool regular = !destEnv || !*destEnv;
-  std::string self = fs::canonical("/proc/self/exe").string();
+  fs::path source = tmp->path() / "source.bin";
+  std::string dest = (tmp->path() / "bench.bin").string();
+  std::fprintf(stderr, "preparing %lld MiB ...\n", static_cast<long long>(sizeMB));
+  std::string sha = makeFile(source, size);
 
-  double bestOurs = 1e99, bestCurl = 1e99;
+  fs::path self = fs::canonical("/proc/self/exe");
+  skid::bench::Server server({(self.parent_path() / "skid_bench_file_server").string(), source.string()});
+  const std::string url = server.firstLine();
+  if (url.empty()) {
+    std::fprintf(stderr, "the file server didn't start\n");
+    return 1;
+  }
+
+  std::vector<Way> ways = {
+      {"curl_null", {"curl", "-s", "-f", "-o", "/dev/null", url}, {}},
+      {"curl_file_openssl",
+       {"bash", "-c", "curl -s -f -o \"$1\" \"$2\" && openssl dgst -sha256 \"$1\"", "-", dest, url},
+       {}},
+      {"curl_tee_openssl",
+       {"bash", "-o", "pipefail", "-c", "curl -s -f \"$2\" | tee \"$1\" | openssl dgst -sha256", "-", dest, url},
+       {}},
+      {"ours", {self.string(), "fetch", url, std::to_string(size), sha, dest}, {}},
+  };
+  // SKID_BENCH_OURS: another build's skid_bench_download to run as ours, so
+  // that two builds compare under the same conditions.
+  if (const char* other = std::getenv("SKID_BENCH_OURS"); other && *other) ways.back().args[0] = other;
+  // Held for the whole run: memory given back to the system between ways
+  // would make the next one's page-cache pages dearer (see below).
+  const std::string_view bytes = mapFile(source);
+  if (bytes.size() != static_cast<size_t>(size)) {
+    std::fprintf(stderr, "can't map %s\n", source.c_str());
+    return 1;
+  }
+  hashSeconds(bytes);  // every page touched once before timing
+  std::vector<double> limit;
   long peakKiB = 0;
+  std::printf("load %s\n", skid::bench::load().c_str());
   for (int i = 0; i < rounds; ++i) {
-    auto [tc, rc] = run({"curl", "-s", "-f", "-o", "/dev/null", url});
-    auto [to, ro] = run({self, "fetch", url, std::to_string(size), sha, dest});
-    if (tc < 0 || to < 0) {
-      std::fprintf(stderr, "a download failed (curl %.2f s, ours %.2f s)\n", tc, to);
-      return 1;
-    }
-    if (regular) {
-      if (static_cast<std::int64_t>(fs::file_size(dest)) != size) {
-        std::fprintf(stderr, "the downloaded file has the wrong size\n");
+    limit.push_back(hashSeconds(bytes));
+    std::printf("round %d: limit %.0f", i + 1, mb / limit.back());
+    // Each round starts with another way: the cost of fresh page-cache
+    // pages on this machine depends on what ran just before.
+    for (size_t k = 0; k < ways.size(); ++k) {
+      Way& w = ways[(k + static_cast<size_t>(i)) % ways.size()];
+      // The same pause before each: freed pages go back to the virtual
+      // machine's host after a moment, and fresh ones cost more to write.
+      std::this_thread::sleep_for(std::chrono::seconds(1));
+      auto u = run(w.args);
+      bool wrote = w.args[0] != "curl";
+      if (!u.ok || (wrote && static_cast<std::int64_t>(fs::file_size(dest)) != size)) {
+        std::printf("\n%s failed\n", w.name);
         return 1;
       }
-      fs::remove(dest);
+      if (wrote) fs::remove(dest);
+      w.seconds.push_back(u.wall);
+      if (w.name == std::string("ours")) peakKiB = std::max(peakKiB, u.maxRssKiB);
+      std::printf(", %s %.0f", w.name, mb / u.wall);
     }
-    bestCurl = std::min(bestCurl, tc);
-    bestOurs = std::min(bestOurs, to);
-    peakKiB = std::max(peakKiB, ro);
-    std::printf("round %d: curl %.0f MB/s, ours %.0f MB/s (rss %.1f MiB)\n", i + 1, size / tc / 1e6, size / to / 1e6,
-                ro / 1024.0);
+    std::printf(" MB/s\n");
     std::fflush(stdout);
   }
-  std::printf("size_mb=%lld curl_mb_s=%.0f ours_mb_s=%.0f\n", static_cast<long long>(sizeMB), size / bestCurl / 1e6,
-              size / bestOurs / 1e6);
-  std::printf("ratio=%.2f rss_mb=%.1f\n", bestCurl / bestOurs, peakKiB / 1024.0);
+  std::printf("load %s\n", skid::bench::load().c_str());
+
+  double limitMBs = mb / median(limit);
+  std::printf("size_mb=%lld rounds=%d limit_mb_s=%.0f", static_cast<long long>(sizeMB), rounds, limitMBs);
+  double tools = 0, ours = 0;
+  for (auto& w : ways) {
+    double v = mb / median(w.seconds);
+    std::printf(" %s_mb_s=%.0f", w.name, v);
+    if (w.name == std::string("ours")) ours = v;
+    else if (w.name != std::string("curl_null")) tools = std::max(tools, v);
+  }
+  std::printf("\nratio_limit=%.2f ratio_tools=%.2f rss_mb=%.1f\n", ours / limitMBs, ours / tools, peakKiB / 1024.0);
   return 0;
 }

@@ -58,6 +58,10 @@ class Body {
   virtual ~Body() = default;
   // Up to size bytes; 0 at the end of the body.
   virtual Result<size_t> read(char* buffer, size_t size) = 0;
+  // The next bytes of the body in place of chunk's contents, 0 at the end of
+  // the body. A transport that buffers the body swaps its buffer for chunk,
+  // whose storage it then fills again: the bytes are not copied once more.
+  virtual Result<size_t> readChunk(std::string& chunk);
 };
 
 struct Response {
@@ -69,6 +73,7 @@ struct Response {
 
   std::optional<std::string> header(std::string_view name) const { return headerValue(headers, name); }
   Result<size_t> read(char* buffer, size_t size) { return body->read(buffer, size); }
+  Result<size_t> readChunk(std::string& chunk) { return body->readChunk(chunk); }
   // The rest of the body; an error when it is longer than limit.
   Result<std::string> readAll(size_t limit = 64u << 20);
 };

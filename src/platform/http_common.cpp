@@ -1,4 +1,5 @@
 // The portable half of the HTTP client; the transfers live in linux/ and win32/.
+#include <algorithm>
 #include <cctype>
 
 #include "base/http.h"
@@ -31,6 +32,13 @@ Error transportError(std::string method, std::string url, Error reason, bool dur
 }
 
 bool isTransportError(const Error& err) { return as<TransportError>(err) != nullptr; }
+
+Result<size_t> Body::readChunk(std::string& chunk) {
+  chunk.resize(std::max<size_t>(chunk.capacity(), 64 * 1024));
+  auto n = read(chunk.data(), chunk.size());
+  chunk.resize(n ? *n : 0);
+  return n;
+}
 
 Result<std::string> Response::readAll(size_t limit) {
   std::string out;

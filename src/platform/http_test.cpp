@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -145,20 +146,30 @@ TEST_F(HttpClient, SendsMethodHeadersAndBody) {
 }
 
 TEST_F(HttpClient, StreamsALargeBody) {
-  auto res = get("/large");
-  ASSERT_TRUE(res.has_value()) << res.error().text();
-  size_t total = 0;
-  bool intact = true;
-  char buf[32 * 1024];
-  for (;;) {
-    auto n = res->read(buf, sizeof buf);
-    ASSERT_TRUE(n.has_value()) << n.error().text();
-    if (*n == 0) break;
-    for (size_t i = 0; i < *n; ++i) intact = intact && buf[i] == patternAt(total + i);
-    total += *n;
+  // Into the caller's buffer, as swapped-out chunks, and the two mixed (a
+  // chunk after a partial read starts where the read stopped).
+  enum Way { Read, Chunks, Mixed };
+  for (Way way : {Read, Chunks, Mixed}) {
+    SCOPED_TRACE(way);
+    auto res = get("/large");
+    ASSERT_TRUE(res.has_value()) << res.error().text();
+    size_t total = 0;
+    bool intact = true;
+    std::string chunk;
+    char buf[1000];
+    for (int i = 0;; ++i) {
+      bool chunked = way == Chunks || (way == Mixed && i % 2 == 1);
+      auto n = chunked ? res->readChunk(chunk) : res->read(buf, sizeof buf);
+      ASSERT_TRUE(n.has_value()) << n.error().text();
+      if (*n == 0) break;
+      const char* got = chunked ? chunk.data() : buf;
+      if (chunked) EXPECT_EQ(chunk.size(), *n);
+      for (size_t k = 0; k < *n; ++k) intact = intact && got[k] == patternAt(total + k);
+      total += *n;
+    }
+    EXPECT_EQ(total, kLarge);
+    EXPECT_TRUE(intact);
   }
-  EXPECT_EQ(total, kLarge);
-  EXPECT_TRUE(intact);
 }
 
 TEST_F(HttpClient, BodyArrivesBeforeTheServerHasSentItAll) {
@@ -334,6 +345,82 @@ TEST_F(HttpClient, CredentialsStayWithTheirOrigin) {
   }
   other.stop();
   serving.join();
+}
+
+// A server that keeps connections open and answers with the client's port,
+// which tells one connection from another.
+class HttpConnections : public ::testing::Test {
+ protected:
+  httplib::Server server;
+  std::thread thread;
+  int port = 0;
+
+  void SetUp() override {
+    server.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::to_string(req.remote_port), "text/plain");
+    });
+    server.Get("/large", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(kLarge, "application/octet-stream",
+                               [](size_t, size_t length, httplib::DataSink& sink) {
+                                 std::string chunk(std::min<size_t>(length, 64 * 1024), 'x');
+                                 return sink.write(chunk.data(), chunk.size());
+                               });
+    });
+    server.set_tcp_nodelay(true);
+    // The server's stop waits for idle connections this long.
+    server.set_keep_alive_timeout(1);
+    port = server.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    thread = std::thread([this] { server.listen_after_bind(); });
+  }
+  void TearDown() override {
+    server.stop();
+    thread.join();
+  }
+
+  Result<std::string> get(const std::string& path) {
+    Request r;
+    r.url = "http://127.0.0.1:" + std::to_string(port) + path;
+    auto res = send(std::move(r));
+    if (!res) return std::unexpected(res.error());
+    return res->readAll();
+  }
+};
+
+TEST_F(HttpConnections, RequestsInARowShareOneConnection) {
+  auto first = get("/port");
+  ASSERT_TRUE(first.has_value()) << first.error().text();
+  for (int i = 0; i < 3; ++i) {
+    auto next = get("/port");
+    ASSERT_TRUE(next.has_value()) << next.error().text();
+    EXPECT_EQ(*next, *first) << "the connection was kept for reuse";
+  }
+
+  // An answer left unread closes its connection; the next request still works.
+  {
+    Request r;
+    r.url = "http://127.0.0.1:" + std::to_string(port) + "/large";
+    auto res = send(std::move(r));
+    ASSERT_TRUE(res.has_value()) << res.error().text();
+    char buf[100];
+    ASSERT_TRUE(res->read(buf, sizeof buf).has_value());
+  }
+  auto after = get("/port");
+  ASSERT_TRUE(after.has_value()) << after.error().text();
+}
+
+TEST_F(HttpConnections, RequestsOnManyThreadsAtOnce) {
+  std::atomic<int> good{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 10; ++i) {
+        auto res = get("/port");
+        if (res && !res->empty()) ++good;
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(good, 80);
 }
 
 }  // namespace

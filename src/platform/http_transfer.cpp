@@ -5,14 +5,18 @@
 namespace skid::http::detail {
 
 namespace {
-// How far the network may run ahead of the reader.
-constexpr size_t kBufferLimit = 256 * 1024;
+// How far the network may run ahead of the reader. A worker that found the
+// buffer full sleeps until the reader has drained it to half, so that the two
+// threads hand over large runs of bytes instead of taking turns per chunk.
+constexpr size_t kBufferLimit = 1024 * 1024;
+constexpr size_t kResumeBelow = kBufferLimit / 2;
 
 class StreamBody : public Body {
  public:
   explicit StreamBody(std::shared_ptr<Transfer> t) : t_(std::move(t)) {}
   ~StreamBody() override { t_->close(); }
   Result<size_t> read(char* out, size_t size) override { return t_->read(out, size); }
+  Result<size_t> readChunk(std::string& chunk) override { return t_->readChunk(chunk); }
 
  private:
   std::shared_ptr<Transfer> t_;
@@ -31,7 +35,11 @@ void Transfer::publish(int status, Headers headers, std::string finalUrl) {
 
 bool Transfer::push(const char* data, size_t size) {
   std::unique_lock lock(mu_);
-  cv_.wait(lock, [&] { return aborted_ || buffer_.size() - bufferStart_ < kBufferLimit; });
+  if (buffer_.size() - bufferStart_ >= kBufferLimit) {
+    workerWaiting_ = true;
+    cv_.wait(lock, [&] { return aborted_ || buffer_.size() - bufferStart_ <= kResumeBelow; });
+    workerWaiting_ = false;
+  }
   if (aborted_) return false;
   // Compact only once the read part outweighs the rest, so a steady stream
   // moves each byte at most about once.
@@ -105,26 +113,37 @@ Result<Response> Transfer::start(std::shared_ptr<Transfer> t, const Request& req
   return r;
 }
 
+Error Transfer::awaitBytes(std::unique_lock<std::mutex>& lock) {
+  cv_.wait(lock, [&] { return aborted_ || finished_ || bufferStart_ < buffer_.size(); });
+  if (aborted_) return transportError(method_, url_, abortReason_ ? abortReason_ : newError("body closed"), true);
+  if (bufferStart_ < buffer_.size() || !failure_) return {};
+  return transportError(method_, url_, failure_, true);
+}
+
 Result<size_t> Transfer::read(char* out, size_t size) {
   std::unique_lock lock(mu_);
-  cv_.wait(lock, [&] { return aborted_ || finished_ || bufferStart_ < buffer_.size(); });
-  if (aborted_)
-    return std::unexpected(transportError(method_, url_, abortReason_ ? abortReason_ : newError("body closed"), true));
-  if (bufferStart_ < buffer_.size()) {
-    size_t n = std::min(size, buffer_.size() - bufferStart_);
-    bool wasFull = buffer_.size() - bufferStart_ >= kBufferLimit;
-    std::memcpy(out, buffer_.data() + bufferStart_, n);
-    bufferStart_ += n;
-    if (bufferStart_ == buffer_.size()) {
-      buffer_.clear();
-      bufferStart_ = 0;
-    }
-    // Only a writer waiting on a full buffer needs waking.
-    if (wasFull) cv_.notify_all();
-    return n;
+  if (Error err = awaitBytes(lock)) return std::unexpected(err);
+  size_t n = std::min(size, buffer_.size() - bufferStart_);
+  std::memcpy(out, buffer_.data() + bufferStart_, n);
+  bufferStart_ += n;
+  if (bufferStart_ == buffer_.size()) {
+    buffer_.clear();
+    bufferStart_ = 0;
   }
-  if (failure_) return std::unexpected(transportError(method_, url_, failure_, true));
-  return size_t{0};
+  // Only a worker waiting on a full buffer needs waking, once it has room.
+  if (workerWaiting_ && buffer_.size() - bufferStart_ <= kResumeBelow) cv_.notify_all();
+  return n;
+}
+
+Result<size_t> Transfer::readChunk(std::string& chunk) {
+  std::unique_lock lock(mu_);
+  chunk.clear();
+  if (Error err = awaitBytes(lock)) return std::unexpected(err);
+  buffer_.erase(0, bufferStart_);
+  bufferStart_ = 0;
+  chunk.swap(buffer_);
+  if (workerWaiting_) cv_.notify_all();
+  return chunk.size();
 }
 
 void Transfer::close() {

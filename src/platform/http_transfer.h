@@ -37,6 +37,9 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   // worker and waits for the answer's headers.
   static Result<Response> start(std::shared_ptr<Transfer> t, const Request& req);
   Result<size_t> read(char* out, size_t size);
+  // Everything buffered, swapped into chunk; chunk's storage takes the
+  // buffer's place.
+  Result<size_t> readChunk(std::string& chunk);
   // Ends the transfer and waits for the worker; safe to call more than once.
   void close();
 
@@ -53,6 +56,9 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
 
  private:
   void abort(Error why);
+  // Waits for buffered bytes, the end of the body or an abort (mu_ held). An
+  // error when aborted, or when the body ended short and nothing is left.
+  Error awaitBytes(std::unique_lock<std::mutex>& lock);
 
   std::string method_, url_;
   Context ctx_;
@@ -63,6 +69,7 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   mutable std::mutex mu_;
   std::condition_variable cv_;
   bool published_ = false, finished_ = false, aborted_ = false;
+  bool workerWaiting_ = false;  // push() waits for the reader to make room
   Error abortReason_, failure_;
   Response head_;
   std::string buffer_;

@@ -1,6 +1,7 @@
 // Checked downloads: one pass over the body feeds the file, the SHA-256 and
-// the progress counter through a single 32 KiB buffer.
-#include <array>
+// the progress counter. The hash runs on a thread of its own (digestThread),
+// fed with the blocks already written, so that receiving, writing and hashing
+// overlap and each byte is copied once out of the answer.
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include "base/hash.h"
 #include "base/http.h"
+#include "release/download_digest.h"
 #include "release/release.h"
 
 namespace skid::release {
@@ -18,7 +20,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t blockSize = 32 * 1024;
+// Blocks move from the answer to the file and on to the hash; with a few of
+// them the three overlap, and memory stays flat.
+constexpr size_t queuedBlocks = 4;
+// The progress counter takes the bytes in steps of at most this many.
+constexpr size_t progressStep = 32 * 1024;
 
 // UTF-8 text → path (wide on Windows).
 fs::path toPath(const std::string& utf8) {
@@ -69,27 +75,30 @@ Error get(const Context& ctx, const Asset& asset, const std::string& dest, const
     limit = asset.Size < std::numeric_limits<std::int64_t>::max() ? asset.Size + 1 : asset.Size;
 
   counter count{0, announcedLength(*resp), progress};
-  Digest digest = Digest::sha256();
-  std::array<char, blockSize> buffer;
+  digestThread digest(queuedBlocks);
   std::int64_t copied = 0;
   Error copyErr;
   while (limit < 0 || copied < limit) {
-    size_t want = buffer.size();
-    if (limit >= 0) want = static_cast<size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(want), limit - copied));
-    auto n = resp->read(buffer.data(), want);
-    if (!n) {
-      copyErr = n.error();
+    // The answer's buffered bytes, swapped in without a copy; the block is
+    // written, then handed to the hash, which gives its storage back.
+    std::string block = digest.take();
+    auto got = resp->readChunk(block);
+    if (!got || *got == 0) {
+      if (!got) copyErr = got.error();
       break;
     }
-    if (*n == 0) break;
+    size_t n = *got;
+    if (limit >= 0) n = static_cast<size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(n), limit - copied));
     errno = 0;
-    if (!out.write(buffer.data(), static_cast<std::streamsize>(*n))) {
+    if (!out.write(block.data(), static_cast<std::streamsize>(n))) {
       copyErr = systemError("write", dest, errnoOr(EIO));
       break;
     }
-    digest.update(buffer.data(), *n);
-    count.write(*n);
-    copied += static_cast<std::int64_t>(*n);
+    digest.hash(std::move(block), n);
+    // Progress in steps of at most 32 KiB, as if the block had come in
+    // pieces of that size.
+    for (size_t done = 0; done < n; done += progressStep) count.write(std::min(progressStep, n - done));
+    copied += static_cast<std::int64_t>(n);
   }
   errno = 0;
   out.close();

@@ -1,8 +1,9 @@
 #pragma once
 // The release feed and checked downloads. The feed is a small JSON
 // document naming the latest release and its files; downloads stream the
-// body once through a 32 KiB buffer into the file, a SHA-256 and a progress
-// counter, and a download that fails in any way leaves no file behind.
+// body once into the file, a SHA-256 (on a thread of its own, a few blocks
+// behind the file) and a progress counter, with memory that stays flat, and
+// a download that fails in any way leaves no file behind.
 //
 // Every request goes through the platform's HTTP client (base/http.h), which
 // has no time limit of its own: the caller's Context bounds it.

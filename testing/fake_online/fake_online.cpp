@@ -112,6 +112,15 @@ FakeOnline::FakeOnline() : server_(std::make_unique<httplib::Server>()) {
 std::unique_ptr<FakeOnline> FakeOnline::start(int port) {
   std::unique_ptr<FakeOnline> fake(new FakeOnline());
   fake->routes();
+  // Headers and body leave in separate writes: without this, a client that
+  // keeps its connection waits out the delayed acknowledgement (40 ms) on
+  // every answer, as no real web server makes it.
+  fake->server_->set_tcp_nodelay(true);
+  // A connection kept by the client is closed after a second idle: the
+  // server's stop waits for idle connections, and a test would otherwise
+  // wait out the default keep-alive time of 5 s. (Closing sooner breaks
+  // Wine's WinHTTP, which reuses a closed connection without a retry.)
+  fake->server_->set_keep_alive_timeout(1);
   if (port == 0) {
     fake->port_ = fake->server_->bind_to_any_port("127.0.0.1");
     if (fake->port_ <= 0) return nullptr;

@@ -1,11 +1,15 @@
 // The HTTP client on libcurl. Each request runs on a worker thread driving a
 // curl multi handle, so that the end of the Context wakes it at once
-// (curl_multi_wakeup) instead of at curl's next progress tick.
+// (curl_multi_wakeup) instead of at curl's next progress tick. Finished
+// transfers give their handles back to a pool, where each multi handle keeps
+// its open connections for the next request to the same server.
 #include <curl/curl.h>
 
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <mutex>
+#include <vector>
 
 #include "platform/http_transfer.h"
 
@@ -34,22 +38,106 @@ std::string noProxy() {
   return list;
 }
 
+// "scheme://host:port" of an address, the part that picks a connection.
+std::string origin(std::string_view url) {
+  auto scheme = url.find("://");
+  if (scheme == std::string_view::npos) return std::string(url);
+  return std::string(url.substr(0, url.find('/', scheme + 3)));
+}
+
+// A multi handle with one easy handle, used by one transfer at a time. The
+// multi handle's connection cache is what keeps connections for reuse.
+struct Handles {
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
+  std::string origin;  // of the last transfer's final address
+};
+
+// Idle handles, so that connections outlive their request. curl's shared
+// connection cache (the share interface) is not safe for transfers on
+// several threads at once, so each transfer takes a whole multi handle for
+// itself instead and gives it back when it ends.
+class HandlePool {
+ public:
+  // Handles that last served origin, else the most recently used, else new
+  // ones; the easy handle is reset.
+  Handles take(const std::string& wanted) {
+    Handles h;
+    {
+      std::lock_guard lock(mu_);
+      if (!idle_.empty()) {
+        auto it = idle_.end() - 1;
+        for (auto i = idle_.begin(); i != idle_.end(); ++i)
+          if (i->origin == wanted) it = i;
+        h = std::move(*it);
+        idle_.erase(it);
+      }
+    }
+    if (h.easy) {
+      curl_easy_reset(h.easy);
+      return h;
+    }
+    h.multi = curl_multi_init();
+    h.easy = curl_easy_init();
+    // A few idle connections per handle; curl closes the oldest beyond that.
+    if (h.multi) curl_multi_setopt(h.multi, CURLMOPT_MAXCONNECTS, 4L);
+    return h;
+  }
+
+  // Keeps the handles for later, or closes them (and their connections) when
+  // enough are idle already.
+  void giveBack(Handles h) {
+    {
+      std::lock_guard lock(mu_);
+      if (idle_.size() < kMaxIdle) {
+        idle_.push_back(std::move(h));
+        return;
+      }
+    }
+    close(h);
+  }
+
+  static void close(Handles& h) {
+    if (h.easy) curl_easy_cleanup(h.easy);
+    if (h.multi) curl_multi_cleanup(h.multi);
+    h = Handles();
+  }
+
+ private:
+  static constexpr size_t kMaxIdle = 4;
+  std::mutex mu_;
+  std::vector<Handles> idle_;  // the most recently used last
+};
+
+// Lives as long as the process: transfers may end during static destruction.
+HandlePool& pool() {
+  static auto* p = new HandlePool;
+  return *p;
+}
+
 class CurlTransfer : public detail::Transfer {
  public:
   using Transfer::Transfer;
 
   ~CurlTransfer() override {
-    if (easy_) {
-      curl_multi_remove_handle(multi_, easy_);
-      curl_easy_cleanup(easy_);
-    }
-    if (multi_) curl_multi_cleanup(multi_);
+    if (added_) curl_multi_remove_handle(h_.multi, h_.easy);
     curl_slist_free_all(headerList_);
+    // Handles whose transfer ended early go back too: removing the easy
+    // handle closed a connection that was still busy.
+    if (h_.multi && h_.easy) {
+      char* eff = nullptr;
+      curl_easy_getinfo(h_.easy, CURLINFO_EFFECTIVE_URL, &eff);
+      h_.origin = origin(eff ? eff : url());
+      pool().giveBack(std::move(h_));
+    } else {
+      HandlePool::close(h_);
+    }
   }
 
   Error setUp(const Request& req) {
-    multi_ = curl_multi_init();
-    easy_ = curl_easy_init();
+    h_ = pool().take(origin(req.url));
+    multi_ = h_.multi;
+    easy_ = h_.easy;
     if (!multi_ || !easy_) return newError("curl: out of memory");
     CURL* e = easy_;
     curl_easy_setopt(e, CURLOPT_URL, req.url.c_str());
@@ -67,6 +155,9 @@ class CurlTransfer : public detail::Transfer {
     curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::onProgress);
     curl_easy_setopt(e, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+    // Large reads from the socket: fewer system calls and hand-overs on a
+    // fast link (curl's default is 16 KiB).
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
 
     if (req.method == "GET") {
       curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
@@ -92,7 +183,8 @@ class CurlTransfer : public detail::Transfer {
     headerList_ = curl_slist_append(headerList_, "Expect:");
     if (!headerValue(req.headers, "Content-Type")) headerList_ = curl_slist_append(headerList_, "Content-Type:");
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList_);
-    curl_multi_add_handle(multi_, e);
+    if (curl_multi_add_handle(multi_, e) != CURLM_OK) return newError("curl: can't start the transfer");
+    added_ = true;
     return {};
   }
 
@@ -168,7 +260,9 @@ class CurlTransfer : public detail::Transfer {
     return newError(msg);
   }
 
-  CURLM* multi_ = nullptr;
+  Handles h_;
+  bool added_ = false;
+  CURLM* multi_ = nullptr;  // h_'s, for brevity
   CURL* easy_ = nullptr;
   curl_slist* headerList_ = nullptr;
   char errbuf_[CURL_ERROR_SIZE] = {};
