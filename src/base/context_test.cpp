@@ -39,6 +39,8 @@ TEST(Context, DeadlineEndsWithDeadlineErrorAndRunsHooks) {
   EXPECT_TRUE(child.waitFor(5s));
   EXPECT_TRUE(isDeadline(child.err()));
   EXPECT_TRUE(isDeadline(ctx.err()));
+  // Hooks run just after waiters are woken, outside the context's lock.
+  for (int i = 0; i < 500 && ran.load() == 0; ++i) std::this_thread::sleep_for(10ms);
   EXPECT_EQ(ran.load(), 1);
   EXPECT_FALSE(stop()) << "already ran";
   cancel();  // after the deadline: the error stays the deadline's
