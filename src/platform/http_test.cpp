@@ -163,7 +163,9 @@ TEST_F(HttpClient, StreamsALargeBody) {
       ASSERT_TRUE(n.has_value()) << n.error().text();
       if (*n == 0) break;
       const char* got = chunked ? chunk.data() : buf;
-      if (chunked) EXPECT_EQ(chunk.size(), *n);
+      if (chunked) {
+        EXPECT_EQ(chunk.size(), *n);
+      }
       for (size_t k = 0; k < *n; ++k) intact = intact && got[k] == patternAt(total + k);
       total += *n;
     }
