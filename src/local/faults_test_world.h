@@ -81,7 +81,7 @@ inline ChildRun runChild(const ChildSpec& spec, const std::optional<Sandbox>& bo
 mnt=$1 seed=$2 out=$3 size=$4 mode=$5; shift 5
 mount -t tmpfs -o size="$size" tmpfs "$mnt" || { echo sandbox-failed; exit 97; }
 cp -a "$seed"/. "$mnt"/ || { echo sandbox-failed; exit 97; }
-if [ "$mode" = ro ]; then mount -o remount,ro "$mnt" || { echo sandbox-failed; exit 97; }; fi
+if [ "$mode" = ro ]; then mount -o remount,bind,ro "$mnt" || { echo sandbox-failed; exit 97; }; fi
 "$@"
 rc=$?
 cp -a "$mnt"/. "$out"/
@@ -136,13 +136,16 @@ inline bool sandboxAvailable(std::string* why) {
       reason = "the unshare program (util-linux) isn't installed";
     } else {
       auto dir = TempDir::make("", "skid-sandbox-probe-*");
-      fs::path p = dir->path();
-      fs::create_directories(p / "mnt");
-      fs::create_directories(p / "seed");
-      fs::create_directories(p / "out");
-      ChildRun r = runChild({{"settings-save", (p / "mnt" / "settings.ini").string()}}, Sandbox{p / "mnt", p / "seed", p / "out", "64k"});
-      if (r.sandboxFailed || r.result != "ok")
-        reason = "an unprivileged user and mount namespace with a tmpfs (unshare -Urm) can't be made here: " + r.output;
+      ChildRun r;
+      if (dir) {
+        fs::path p = dir->path();
+        for (const char* sub : {"mnt", "seed", "out"}) fs::create_directories(p / sub);
+        r = runChild({{"settings-save", (p / "mnt" / "settings.ini").string()}},
+                     Sandbox{p / "mnt", p / "seed", p / "out", "64k"});
+      }
+      if (!dir || r.sandboxFailed || r.result != "ok")
+        reason = "an unprivileged user and mount namespace with a tmpfs (unshare -Urm) can't be made here "
+                 "(exit status " + std::to_string(r.status) + "): " + r.output;
     }
   }
   if (why) *why = *reason;
