@@ -11,6 +11,7 @@
 #include "file_host.h"
 #include "local/faults_test_world.h"
 #include "local/testenv.h"
+#include "patch_zip.h"
 #include "zip_maker.h"
 
 namespace skid::local {
@@ -44,10 +45,16 @@ Files with(Files files, const Files& changes) {
   return files;
 }
 
+// Whether Python can make zips here; asked once, since it is slow to start.
+bool zipsAvailable() {
+  static const bool available = testing::zipToolAvailable();
+  return available;
+}
+
 struct DiskCase {
   std::string name;
   Files seed;                     // the disk's content before ("name/" a folder)
-  std::vector<std::string> args;  // "{disk}" stands for the tmpfs, "{zips}" for the folder of the zips
+  std::vector<std::string> args;  // "{disk}" stands for the tmpfs
   std::string fillAt;             // "start", a step, or "" (the operation fills it)
   bool readOnly = false;
   std::string error;                   // the result starts with this
@@ -59,28 +66,41 @@ struct DiskCase {
 
 class DiskFaults : public ::testing::Test {
  protected:
-  // The zips, made once: Python takes a while to start.
   static void SetUpTestSuite() {
-    if (!testing::zipToolAvailable()) return;
     auto t = TempDir::make("", "skid-disk-faults-zips-*");
     ASSERT_TRUE(t);
     zips = new TempDir(std::move(*t));
-    fs::path z = zips->path();
-    ASSERT_FALSE(testing::makeZip(z / "v2.zip", {{"dinput8.dll", "new"}, {"patches/a.txt", "a2"}, {"patches/b.txt", "b2"}}));
-    std::string big(2 << 20, '\0');
-    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
-    ASSERT_FALSE(testing::makeZip(z / "big.zip", {{"dinput8.dll", "new"}, {"patches/big.bin", big, true}}));
-    ASSERT_FALSE(testing::makeZip(z / "installer.zip", {{"dinput8.dll", "d"}, {"skid-install.exe", std::string(64 << 10, 'x')}}));
   }
   static void TearDownTestSuite() {
     delete zips;
     zips = nullptr;
   }
 
+  // The zip of that name, made the first time a test asks for it (each test
+  // makes only the ones it needs: Python takes a while to start).
+  std::string zip(const std::string& name) {
+    fs::path z = zips->path() / name;
+    if (fs::exists(z)) return z.string();
+    if (!zipsAvailable()) return {};
+    Error err;
+    if (name == "v2.zip") {
+      err = testing::makeZip(z, {{"dinput8.dll", "new"}, {"patches/a.txt", "a2"}, {"patches/b.txt", "b2"}});
+    } else if (name == "big.zip") {
+      std::string big(512 << 10, '\0');
+      for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+      err = testing::makeZip(z, {{"dinput8.dll", "new"}, {"patches/big.bin", big, true}});
+    } else if (name == "update12.zip") {
+      err = testing::makeUpdate12Zip(z);
+    } else if (name == "installer.zip") {
+      err = testing::makeZip(z, {{"dinput8.dll", "d"}, {"skid-install.exe", std::string(64 << 10, 'x')}});
+    }
+    EXPECT_FALSE(err) << name << ": " << err.text();
+    return z.string();
+  }
+
   void SetUp() override {
     std::string why;
     if (!sandboxAvailable(&why)) GTEST_SKIP() << why;
-    if (!zips) GTEST_SKIP() << "python3 is needed to make the test zips";
     auto t = TempDir::make("", "skid-disk-faults-*");
     ASSERT_TRUE(t);
     tmp.emplace(std::move(*t));
@@ -88,9 +108,8 @@ class DiskFaults : public ::testing::Test {
   }
 
   std::string expand(std::string s, const fs::path& disk) {
-    for (auto [key, value] : {std::pair<std::string, std::string>{"{disk}", disk.string()},
-                              {"{zips}", zips->path().string()}})
-      for (size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, key.size(), value);
+    const std::string key = "{disk}";
+    for (size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, key.size(), disk.string());
     return s;
   }
 
@@ -169,11 +188,12 @@ TEST_F(DiskFaults, Download) {
 }
 
 TEST_F(DiskFaults, PatchInstall) {
-  const std::vector<std::string> install = {"patch-install", "{zips}/v2.zip", "{disk}/game", "2.0"};
+  if (!zipsAvailable()) GTEST_SKIP() << "python3 is needed to make the test zips";
+  const std::vector<std::string> install = {"patch-install", zip("v2.zip"), "{disk}/game", "2.0"};
   check({
       {"disk full", gameV1, install, "start", false, "couldn't unpack dinput8.dll: ", noSpace},
-      {"the disk fills up while unpacking", gameV1, {"patch-install", "{zips}/big.zip", "{disk}/game", "2.0"}, "",
-       false, "couldn't unpack patches/big.bin: ", noSpace},
+      {"the disk fills up while unpacking", gameV1, {"patch-install", zip("big.zip"), "{disk}/game", "2.0"}, "",
+       false, "couldn't unpack patches/big.bin: ", noSpace, std::nullopt, {}, "256k"},
       // The files are in place by then; the old record stays, whole.
       {"disk full at the record", gameV1, install, "patch: old files removed", false,
        "write {disk}/game/skid-windows-patch.txt.tmp", noSpace,
@@ -183,9 +203,30 @@ TEST_F(DiskFaults, PatchInstall) {
   });
 }
 
+// The hosted 1.2 update, fetched when the installer can't update alone,
+// into a temporary folder "skid-1.2-…".
+TEST_F(DiskFaults, HostedUpdate) {
+  if (!zipsAvailable()) GTEST_SKIP() << "python3 is needed to make the test zips";
+  testing::FileHost host;
+  std::string bytes = fsio::readFile(zip("update12.zip")).value_or("");
+  ASSERT_FALSE(bytes.empty());
+  host.put("/skid-1.2-update.zip", bytes);
+  const Files seed = {{"tmp/", ""}, {"game/", ""}, {"game/Skid.exe", "exe"}};
+  const std::vector<std::string> update = {"update-game", SKID_FAKE_INSTALLER, "{disk}/game",
+                                           host.url("/skid-1.2-update.zip"), sha256Hex(bytes)};
+  const std::map<std::string, std::string> tmpdir = {{"TMPDIR", "{disk}/tmp"}};
+  check({
+      {"full temporary folder", seed, update, "start", false, "couldn't download the Skid 1.2 update: ", noSpace,
+       std::nullopt, tmpdir},
+      {"read-only temporary folder", seed, update, "", true, "mkdir {disk}/tmp/skid-1.2-", readOnly, std::nullopt,
+       tmpdir},
+  });
+}
+
 TEST_F(DiskFaults, PatchRemovalAndGameInstaller) {
   const std::map<std::string, std::string> tmpdir = {{"TMPDIR", "{disk}/tmp"}};
-  const std::vector<std::string> unpack = {"with-installer", "{zips}/installer.zip"};
+  if (!zipsAvailable()) GTEST_SKIP() << "python3 is needed to make the test zips";
+  const std::vector<std::string> unpack = {"with-installer", zip("installer.zip")};
   check({
       {"patch removal, read-only game folder", gameV1, {"patch-uninstall", "{disk}/game"}, "", true,
        "remove {disk}/game/", readOnly},

@@ -11,6 +11,9 @@
 //   download URL DEST SIZE SHA256
 //   with-installer ZIP              unpacks the game installer to a
 //                                   temporary folder and prints its path
+//   update-game INSTALLER GAME URL SHA256
+//                                   brings GAME to 1.2 (the installer alone,
+//                                   then the hosted update at URL)
 //
 // Output, one line each: "step NAME" for every step reached, "stopped NAME"
 // when it stops, and at the end "result ok" or "result error TEXT".
@@ -123,6 +126,7 @@ Error run(const std::vector<std::string>& a) {
       say("installer " + installer);
       return {};
     });
+  if (op == "update-game") return local::UpdateGame(Context(), a.at(1), a.at(2), "", nullptr, a.at(3), a.at(4));
   return newError("unknown operation " + op);
 }
 
