@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "local/datadir.h"
 #include "local/fsio.h"
@@ -70,7 +71,22 @@ Error saveCache(const std::string& path, const Cache& cache) {
                                  perms::owner_all | perms::group_read | perms::group_exec |
                                      perms::others_read | perms::others_exec))
     return err;
-  return fsio::writeFile(path, text, perms::owner_read | perms::owner_write);
+  // Written beside the file and renamed over it: a save stopped half-way
+  // (a full disk, the launcher killed) leaves the old record, not an empty
+  // file that would read as no nickname.
+  const std::string tmp = path + ".tmp";
+  std::error_code ignored;
+  if (Error err = fsio::writeFile(tmp, text, perms::owner_read | perms::owner_write)) {
+    fs::remove(fsio::toPath(tmp), ignored);
+    return err;
+  }
+  std::error_code ec;
+  fs::rename(fsio::toPath(tmp), fsio::toPath(path), ec);
+  if (ec) {
+    fs::remove(fsio::toPath(tmp), ignored);
+    return systemError("rename", tmp + " " + path, ec);
+  }
+  return {};
 }
 
 }  // namespace skid::local

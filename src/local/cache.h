@@ -34,9 +34,10 @@ Cache LoadCache();
 Cache loadCache(const std::string& path);
 // saveCache(cachePath(), cache).
 Error SaveCache(const Cache& cache);
-// Creates the folder of path (mode 0755) and writes the encoding directly to
-// path (created with mode 0600, or truncated). Saves and loads within this
-// process are serialised, so a load never sees a save half-way.
+// Creates the folder of path (mode 0755), writes the encoding to path +
+// ".tmp" (mode 0600) and renames it over path, so that the file holds the old
+// record or the new one, never a part; the temporary file is removed when
+// either step fails. Saves and loads within this process are serialised.
 Error saveCache(const std::string& path, const Cache& cache);
 
 }  // namespace skid::local

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/step_hook_internal.h"
+
 namespace skid::local::fsio {
 
 namespace fs = std::filesystem;
@@ -106,10 +108,12 @@ Error writeFile(const std::string& path, std::string_view data, fs::perms mode) 
     fs::permissions(p, mode, fs::perm_options::replace, ec);
     if (ec) return systemError("chmod", path, ec);
   }
+  stephook::at("file opened: " + fromPath(p.filename()));
   errno = 0;
   out.write(data.data(), static_cast<std::streamsize>(data.size()));
   out.flush();
   if (!out) return systemError("write", path, errnoOr(EIO));
+  stephook::at("file written: " + fromPath(p.filename()));
   out.close();
   if (out.fail()) return systemError("close", path, errnoOr(EIO));
   return {};

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/json.h"
+#include "base/step_hook_internal.h"
 #include "local/builtin_data.h"
 #include "local/files.h"
 #include "local/fsio.h"
@@ -174,6 +175,7 @@ Error removeFiles(const std::string& gameDir, const std::vector<std::string>& na
     fs::remove(p, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) return systemError("remove", fsio::fromPath(p), ec);
     removeEmptyParents(p.parent_path(), game);
+    stephook::at("patch: removed " + name);
   }
   return {};
 }
@@ -202,22 +204,34 @@ Error InstallPatch(const Context& ctx, const std::string& zipPath, const std::st
     if (Error e = extract(*zip, f.entry, under(staging, f.path))) return errorf("couldn't unpack %s: %w", f.path, e);
     names.push_back(f.path);
   }
+  stephook::at("patch: unpacked");
   for (const auto& name : names) {
     if (Error e = replace(under(staging, name), under(gameDir, name))) {
       if (equalFold(name, "dinput8.dll")) return errorf("couldn't replace dinput8.dll; quit Skid first");
       return e;
     }
+    stephook::at("patch: moved " + name);
   }
   auto [oldVersion, oldFiles] = readPatchRecord(gameDir);
   removeFiles(gameDir, oldFiles, names);
   removeOldNotices(gameDir);
+  stephook::at("patch: old files removed");
 
   std::sort(names.begin(), names.end());
   std::string record = version + "\n";
   for (const auto& n : names) record += n + "\n";
   const std::string recordPath = under(gameDir, patchRecordName);
-  if (Error e = fsio::writeFile(recordPath + ".tmp", record, fileMode)) return e;
-  return replace(recordPath + ".tmp", recordPath);
+  if (Error e = fsio::writeFile(recordPath + ".tmp", record, fileMode)) {
+    // Not left half-written in the player's game folder.
+    fs::remove(fsio::toPath(recordPath + ".tmp"), ec);
+    return e;
+  }
+  if (Error e = replace(recordPath + ".tmp", recordPath)) {
+    fs::remove(fsio::toPath(recordPath + ".tmp"), ec);
+    return e;
+  }
+  stephook::at("patch: record replaced");
+  return {};
 }
 
 Error UpdatePatch(const Context& ctx, const std::string& zipPath, const std::string& gameDir, const std::string& version) {
@@ -234,7 +248,12 @@ Error UninstallPatch(const std::string& gameDir) {
     return e;
   }
   removeOldNotices(gameDir);
+  // What an install that was stopped half-way (the launcher killed, the
+  // machine off) left of its own: they are ours, and nothing else removes
+  // them once the patch is gone.
   std::error_code ec;
+  fs::remove_all(fsio::toPath(under(gameDir, patchStagingName)), ec);
+  fs::remove(fsio::toPath(under(gameDir, std::string(patchRecordName) + ".tmp")), ec);
   fs::remove(fsio::toPath(under(gameDir, patchRecordName)), ec);
   if (ec && ec != std::errc::no_such_file_or_directory) return systemError("remove", under(gameDir, patchRecordName), ec);
   return {};

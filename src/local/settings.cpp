@@ -215,10 +215,14 @@ Error saveSettings(const std::string& path, const Settings& changes) {
                                                           perms::others_exec))
     return err;
   std::string tmp = path + ".tmp";
-  if (Error err = fsio::writeFile(tmp, text, perms::owner_read | perms::owner_write |
-                                                 perms::group_read | perms::others_read))
-    return err;
   fs::path tmpPath = fsio::toPath(tmp);
+  if (Error err = fsio::writeFile(tmp, text, perms::owner_read | perms::owner_write |
+                                                 perms::group_read | perms::others_read)) {
+    // A part written before the disk filled up is no use to anyone.
+    std::error_code ignored;
+    fs::remove(tmpPath, ignored);
+    return err;
+  }
   std::error_code ec;
   if (auto& rename = detail::settingsRename()) ec = rename(tmpPath, target);
   else fs::rename(tmpPath, target, ec);

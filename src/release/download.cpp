@@ -11,6 +11,7 @@
 
 #include "base/hash.h"
 #include "base/http.h"
+#include "base/step_hook_internal.h"
 #include "release/download_digest.h"
 #include "release/release.h"
 
@@ -95,6 +96,7 @@ Error get(const Context& ctx, const Asset& asset, const std::string& dest, const
       break;
     }
     digest.hash(std::move(block), n);
+    stephook::at("download: block written");
     // Progress in steps of at most 32 KiB, as if the block had come in
     // pieces of that size.
     for (size_t done = 0; done < n; done += progressStep) count.write(std::min(progressStep, n - done));

@@ -1,0 +1,105 @@
+// The launcher killed (a real child process, SIGKILL) in the middle of a
+// settings save, a cache save or a download: the next start reads the old
+// file or the new one, never a part, and what the killed process left
+// (a temporary file, a part of a download) doesn't get in the next run's way.
+#ifndef _WIN32
+#include <gtest/gtest.h>
+
+#include "base/hash.h"
+#include "file_host.h"
+#include "local/cache.h"
+#include "local/faults_test_world.h"
+#include "local/settings.h"
+#include "local/testenv.h"
+
+namespace skid::local {
+namespace {
+
+using namespace faulttest;
+using localtest::slurp;
+using localtest::spit;
+
+class SaveKill : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto t = TempDir::make("", "skid-save-kill-*");
+    ASSERT_TRUE(t);
+    tmp.emplace(std::move(*t));
+    root = tmp->path();
+  }
+  std::optional<TempDir> tmp;
+  fs::path root;
+};
+
+TEST_F(SaveKill, SettingsSaveKilledAtEachStep) {
+  const std::string old = "; the player's comment\r\nRelay=on\n[Tweaks]\nGraphics.Render.PostProcess.HDR.Bloom.Enable=1\n";
+  const std::string steps[] = {"start", "file opened: settings.ini.tmp", "file written: settings.ini.tmp"};
+  int n = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step);
+    fs::path file = root / std::to_string(++n) / "settings.ini";
+    spit(file, old);
+    ChildRun run = runChild({{"settings-save", file.string(), "Relay=off", "SkipIntro=1"}, step});
+    ASSERT_EQ(run.stoppedAt, step) << run.output;
+
+    EXPECT_EQ(slurp(file), old) << "the old file, whole";
+    auto [loaded, err] = loadSettings(file.string());
+    EXPECT_FALSE(err);
+    EXPECT_EQ(loaded, (Settings{{"Relay", "on"}, {"Bloom", "1"}}));
+
+    // The next save is not bothered by what the killed one left.
+    ASSERT_FALSE(saveSettings(file.string(), {{"Relay", "off"}}));
+    EXPECT_EQ(loadSettings(file.string()).first, (Settings{{"Relay", "off"}, {"Bloom", "1"}}));
+    EXPECT_TRUE(slurp(file).starts_with("; the player's comment\r\n"));
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  }
+}
+
+TEST_F(SaveKill, CacheSaveKilledAtEachStep) {
+  const Cache old{"Ace", 7, "D:\\", ""};
+  const Cache saved{"Bolt", 9, "D:\\", ""};
+  // Prefixes: whether the cache goes through a temporary file or not, the
+  // kill comes right after the file is opened, then after it is written.
+  const std::string steps[] = {"start", "file opened: launcher.json", "file written: launcher.json"};
+  int n = 0;
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step);
+    fs::path file = root / std::to_string(++n) / "launcher.json";
+    ASSERT_FALSE(saveCache(file.string(), old));
+    ChildRun run = runChild({{"cache-save", file.string(), "Bolt", "9"}, step});
+    ASSERT_FALSE(run.stoppedAt.empty()) << run.output;
+
+    Cache next = loadCache(file.string());
+    EXPECT_TRUE(next == old || next == saved) << "the next start reads \"" << next.LastNickname << "\" "
+                                              << next.GameAccountID << ", file: " << slurp(file);
+
+    ASSERT_FALSE(saveCache(file.string(), saved));
+    EXPECT_EQ(loadCache(file.string()), saved);
+    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  }
+}
+
+TEST_F(SaveKill, DownloadKilledHalfWayThenRunAgain) {
+  testing::FileHost host;
+  std::string content(1 << 20, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 4096);
+  host.put("/patch.zip", content);
+  const fs::path dest = root / "skid-patch-1" / "patch.zip";
+  fs::create_directories(dest.parent_path());
+  const std::vector<std::string> args = {"download", host.url("/patch.zip"), dest.string(),
+                                         std::to_string(content.size()), sha256Hex(content)};
+
+  ChildRun run = runChild({args, "download: block written", 2});
+  ASSERT_EQ(run.stoppedAt, "download: block written") << run.output;
+  // A part of the file stays in its folder: the launcher's folders are new
+  // ones for every download, so nothing ever reads it.
+  EXPECT_LT(fs::file_size(dest), content.size());
+
+  ChildRun again = runChild({args});
+  ASSERT_EQ(again.result, "ok") << again.output;
+  EXPECT_EQ(slurp(dest), content);
+}
+
+}  // namespace
+}  // namespace skid::local
+#endif
