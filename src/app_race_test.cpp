@@ -237,6 +237,35 @@ TEST_F(AppRaceTest, CancelledSignInEndsCancelled) {
   for (const auto& p : problems.list()) ADD_FAILURE() << p;
 }
 
+// The cancel buttons pressed over and over from another thread while a
+// sign-in and a long operation start: each ends cancelled, whether or not
+// the first presses came before it could be reached.
+TEST_F(AppRaceTest, CancelsPressedWhileOperationsStart) {
+  constexpr int rounds = 6;
+  app->onlineLimits.signIn = 2 * patience;  // a cancel that never lands shows as the time-out's error
+  for (int round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::atomic<bool> done{false};
+    std::thread presser([&] {
+      while (!done) {
+        (void)call("CancelSignIn");
+        (void)call("CancelWork");
+        std::this_thread::yield();
+      }
+    });
+    auto r = call("SignIn");
+    auto [ctx, cancel] = app->work(2 * patience);
+    const bool ended = ctx.waitFor(patience);
+    cancel();
+    done = true;
+    presser.join();
+    EXPECT_TRUE(r) << r.error().text();
+    EXPECT_EQ(local::LoadSession(), "");
+    EXPECT_TRUE(ended) << "the long operation wasn't cancelled";
+    EXPECT_TRUE(isCanceled(ctx.err())) << ctx.err().text();
+  }
+}
+
 // The browser's answer and the cancel cross: the sign-in either finishes
 // and stores the token, or ends cancelled with nothing stored; never an
 // error, never a token stored after a cancelled result.
