@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app.h"
+#include "app_online_fixture.h"
 #include "test_window.h"
 #include "base/tempdir.h"
 #include "fake_online.h"
@@ -28,81 +29,10 @@ using namespace std::chrono_literals;
 using fake::Fault;
 using fake::FakeOnline;
 using local::localtest::ScopedEnv;
-
-Fault status(int code, std::string body = "{}") { return Fault{code, std::move(body), "application/json", 0ms}; }
-Fault slow(std::chrono::milliseconds delay) { return Fault{0, "", "application/json", delay}; }
-
-class OnlineAppTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    SKID_NEED_CREDENTIAL_STORE();
-    keep.emplace();
-    auto dir = TempDir::make("", "skid-app-online-*");
-    ASSERT_TRUE(dir) << dir.error().text();
-    tmp.emplace(std::move(*dir));
-    env.set("APPDATA", tmp->path().string());
-    service = FakeOnline::start();
-    ASSERT_TRUE(service);
-    app = std::make_unique<App>(service->url() + "/");
-    window = std::make_shared<testing::FakeWindow>();
-    app->startup(window);
-  }
-
-  // Signs in as far as the launcher can tell: a token the service takes.
-  void signedIn(const std::string& token = "tok-\xc3\xa9t\xc3\xa9") {
-    service->acceptToken(token);
-    ASSERT_FALSE(local::SaveSession(token));
-  }
-
-  Json state() {
-    auto s = app->State();
-    EXPECT_TRUE(s) << s.error().text();
-    return s ? Json(*s) : Json();
-  }
-
-  // A game folder in use whose Skid.exe is the recorder, which writes what
-  // it was started with to record.json.
-  fs::path installRecorderGame() {
-#ifndef SKID_TEST_RECORDER
-    return {};
-#else
-    const fs::path game = tmp->path() / "Skid";
-    fs::create_directories(game);
-    fs::copy_file(SKID_TEST_RECORDER, game / "Skid.exe");
-    useGameDir(game);
-    env.set("SKID_RECORDER_OUT", (tmp->path() / "record.json").string());
-    return game;
-#endif
-  }
-
-  void useGameDir(const fs::path& game) {
-    fs::create_directories(tmp->path() / "Skid LAN CE");
-    std::ofstream(tmp->path() / "Skid LAN CE" / "settings.ini") << "GameDir=" << game.string() << "\n";
-  }
-
-  // The arguments the recorder was started with; nothing when it didn't run.
-  std::optional<std::vector<std::string>> startedWith() {
-    const fs::path record = tmp->path() / "record.json";
-    for (auto until = Clock::now() + 10s; !fs::exists(record) && Clock::now() < until;) std::this_thread::sleep_for(20ms);
-    if (!fs::exists(record)) return std::nullopt;
-    std::ifstream in(record);
-    auto args = nlohmann::json::parse(in).at("args").get<std::vector<std::string>>();
-    fs::remove(record);
-    return args;
-  }
-
-  std::optional<local::Cache> cacheFile() {
-    if (!fs::exists(tmp->path() / "Skid LAN CE" / "launcher.json")) return std::nullopt;
-    return local::LoadCache();
-  }
-
-  std::optional<local::sessiontest::KeepSession> keep;
-  std::optional<TempDir> tmp;
-  ScopedEnv env;
-  std::unique_ptr<FakeOnline> service;
-  std::unique_ptr<App> app;
-  std::shared_ptr<testing::FakeWindow> window;
-};
+using apptest::comeBack;
+using apptest::OnlineAppTest;
+using apptest::slow;
+using apptest::status;
 
 TEST_F(OnlineAppTest, NoTokenMakesNoRequest) {
   ASSERT_FALSE(local::SaveCache({"Ann <Lee>", 12, "", ""}));
@@ -321,17 +251,6 @@ TEST_F(OnlineAppTest, PlayOfflineUsesTheLastNickname) {
     EXPECT_EQ(startedWith(), c.args);
   }
   EXPECT_TRUE(service->requests().empty()) << "no service call";
-}
-
-// Plays a browser that signs in at once, on a thread of its own as a real
-// one would: loads the authorisation page and follows it to the callback.
-void comeBack(App&, const std::string& url) {
-  std::thread([url] {
-    auto at = url.find('/', std::string("http://").size());
-    httplib::Client browser(url.substr(0, at));
-    browser.set_follow_location(true);
-    (void)browser.Get(url.substr(at));
-  }).detach();
 }
 
 TEST_F(OnlineAppTest, SignInOutcomes) {
