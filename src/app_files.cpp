@@ -32,9 +32,7 @@ std::string discSource() {
 }
 
 void rememberSource(const std::string& source) {
-  local::Cache cache = local::LoadCache();
-  cache.InstallSrc = source;
-  local::SaveCache(cache);
+  local::UpdateCache([&](local::Cache& cache) { cache.InstallSrc = source; });
 }
 
 Result<local::Settings> App::Settings() {

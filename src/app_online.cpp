@@ -60,7 +60,7 @@ Result<skid::State> App::State() {
   if (!user || !options) {
     const Error err = user ? options.error() : user.error();
     if (is(err, online::ErrSignedOut)) {
-      local::DeleteSession();
+      local::DeleteSessionIf(service.Token);
       skid::State signedOut;
       signedOut.Nickname = cache.LastNickname;
       signedOut.SiteURL = site();
@@ -120,21 +120,23 @@ void App::OpenSite(const std::string& path) {
 Error App::Play(std::int64_t gameAccount, std::int64_t event, const std::string& nickname) {
   auto [ctx, cancel] = WithTimeout(Context::Background(), onlineLimits.state);
   CancelOnExit done{cancel};
-  auto code = client().LaunchCode(ctx, gameAccount, event);
+  const online::Client service = client();
+  auto code = service.LaunchCode(ctx, gameAccount, event);
   if (!code) {
     const Error& err = code.error();
     if (online::IsOffline(err)) return newError("can't reach Skid Online; try again or play offline");
     if (is(err, online::ErrSignedOut)) {
-      local::DeleteSession();
+      local::DeleteSessionIf(service.Token);
       return newError("you've been signed out; sign in again");
     }
     return err;
   }
 
-  local::Cache cache = local::LoadCache();
-  cache.LastNickname = nickname;
-  cache.GameAccountID = gameAccount;
-  (void)local::SaveCache(cache);  // the game starts even when the cache can't be written
+  // The game starts even when the cache can't be written.
+  (void)local::UpdateCache([&](local::Cache& cache) {
+    cache.LastNickname = nickname;
+    cache.GameAccountID = gameAccount;
+  });
   return local::StartGame({"--launch-code", *code});
 }
 

@@ -92,7 +92,9 @@ TEST_F(OnlineAppTest, PreselectsFromTheCacheAndTheLink) {
     for (const auto& [theirs, ours] : {std::pair{"game_accounts", "gameAccounts"}, std::pair{"events", "events"}}) {
       const bool sent = c.options.contains(theirs) && !c.options[theirs].is_null();
       EXPECT_EQ(s[ours].is_array(), sent) << ours;
-      if (sent) EXPECT_EQ(s[ours].size(), c.options[theirs].size()) << ours;
+      if (sent) {
+        EXPECT_EQ(s[ours].size(), c.options[theirs].size()) << ours;
+      }
     }
     EXPECT_EQ(app->pendingLinkEvent(), 0) << "a State that reached the service takes the link";
     Json again = state();

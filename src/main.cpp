@@ -24,8 +24,12 @@ void logFailure(const std::string& text) {
 int main(int argc, char** argv) {
   using namespace skid;
   local::MigrateOldNames();
-  auto app = NewApp();
-  Bindings table;
+  // Bound calls run on threads of their own that may still be at work (a
+  // set-up, a sign-in waiting on the browser) when the window closes; the App
+  // and its table are never destroyed, so those threads never reach freed
+  // memory while the process ends.
+  App* app = NewApp().release();
+  Bindings& table = *new Bindings;
   app->bind(table);
 
   std::vector<std::string> args;

@@ -63,6 +63,15 @@ Cache loadCache(const std::string& path) {
 
 Error SaveCache(const Cache& cache) { return saveCache(cachePath(), cache); }
 
+Error UpdateCache(const std::function<void(Cache&)>& change) {
+  // Beside cacheMutex, which loadCache and saveCache take for themselves.
+  static std::mutex updates;
+  std::lock_guard lock(updates);
+  Cache cache = LoadCache();
+  change(cache);
+  return SaveCache(cache);
+}
+
 Error saveCache(const std::string& path, const Cache& cache) {
   using fs::perms;
   std::string text = encodeCache(cache);

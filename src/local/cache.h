@@ -2,6 +2,7 @@
 // The launcher cache: launcher.json in the data folder. Every load
 // reads the file, every save writes the whole file; loads never fail.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/error.h"
@@ -39,5 +40,9 @@ Error SaveCache(const Cache& cache);
 // record or the new one, never a part; the temporary file is removed when
 // either step fails. Saves and loads within this process are serialised.
 Error saveCache(const std::string& path, const Cache& cache);
+// Loads the record, lets change edit it and saves it, with no other update in
+// between: two updates that overlap (Play's nickname, an install's source)
+// each keep the other's fields.
+Error UpdateCache(const std::function<void(Cache&)>& change);
 
 }  // namespace skid::local

@@ -155,5 +155,24 @@ TEST_F(CacheFile, ConcurrentSavesAndLoadsNeverSeeATornFile) {
   EXPECT_TRUE(last == a || last == b);
 }
 
+// Two updates of different fields from two threads (Play's nickname, an
+// install's source): each update keeps what the other wrote, so both fields
+// end with their last values.
+TEST_F(CacheFile, OverlappingUpdatesKeepEachOthersFields) {
+  std::thread nicknames([] {
+    for (int i = 0; i <= 150; ++i)
+      ASSERT_FALSE(UpdateCache([i](Cache& c) { c.LastNickname = "player" + std::to_string(i); }));
+  });
+  std::thread sources([] {
+    for (int i = 0; i <= 150; ++i)
+      ASSERT_FALSE(UpdateCache([i](Cache& c) { c.InstallSrc = "D:\\disc" + std::to_string(i); }));
+  });
+  nicknames.join();
+  sources.join();
+  const Cache last = LoadCache();
+  EXPECT_EQ(last.LastNickname, "player150");
+  EXPECT_EQ(last.InstallSrc, "D:\\disc150");
+}
+
 }  // namespace
 }  // namespace skid::local

@@ -1,11 +1,24 @@
 #include "local/session.h"
 
+#include <mutex>
+
 #include "platform/platform.h"
 
 namespace skid::local {
+namespace {
+
+// Orders a save against a conditional delete, so that the check and the
+// delete see the same token.
+std::mutex& sessionMutex() {
+  static std::mutex mu;
+  return mu;
+}
+
+}  // namespace
 
 Error SaveSession(const std::string& token) {
   if (token.empty()) return newError("empty Launcher Session");
+  std::lock_guard lock(sessionMutex());
   if (Error err = platform::writeCredential(sessionTarget, sessionUser, token))
     return errorf("couldn't save the sign-in to %s: %w", platform::credentialStoreName(), err);
   return {};
@@ -13,6 +26,14 @@ Error SaveSession(const std::string& token) {
 
 std::string LoadSession() { return platform::readCredential(sessionTarget).value_or(""); }
 
-void DeleteSession() { platform::deleteCredential(sessionTarget); }
+void DeleteSession() {
+  std::lock_guard lock(sessionMutex());
+  platform::deleteCredential(sessionTarget);
+}
+
+void DeleteSessionIf(const std::string& token) {
+  std::lock_guard lock(sessionMutex());
+  if (LoadSession() == token) platform::deleteCredential(sessionTarget);
+}
 
 }  // namespace skid::local

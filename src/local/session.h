@@ -19,5 +19,8 @@ Error SaveSession(const std::string& token);
 std::string LoadSession();
 // Forgets the token; a missing one is no error.
 void DeleteSession();
+// Forgets the token only while it is still token: the service refusing an old
+// token must not remove the one a sign-in stored in the meantime.
+void DeleteSessionIf(const std::string& token);
 
 }  // namespace skid::local

@@ -36,6 +36,20 @@ TEST(SessionStore, RoundTripOnTheRealStore) {
   EXPECT_EQ(LoadSession(), "");
 }
 
+// A State or Play whose old token the service refused must not remove the
+// token a sign-in stored while the request was out.
+TEST(SessionStore, DeleteIfForgetsOnlyTheSameToken) {
+  SKID_NEED_CREDENTIAL_STORE();
+  KeepSession keep;
+  ASSERT_FALSE(SaveSession("fresh"));
+  DeleteSessionIf("refused");
+  EXPECT_EQ(LoadSession(), "fresh");
+  DeleteSessionIf("fresh");
+  EXPECT_EQ(LoadSession(), "");
+  DeleteSessionIf("");  // nothing stored: nothing happens
+  EXPECT_EQ(LoadSession(), "");
+}
+
 TEST(SessionStore, AFailedSaveNamesTheStore) {
   if (platform::credentialStoreName() != "the keyring")
     GTEST_SKIP() << "Credential Manager can't be made to fail from a test";
