@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <limits>
+#include <stdexcept>
 
 #include "base/quote.h"
 
@@ -77,7 +78,13 @@ void encodeValue(std::string& out, const Json& v) {
 
 Result<Json> parseJSON(std::string_view text) {
   try {
-    return Json::parse(text.begin(), text.end());
+    // depth counts the containers around the one that starts.
+    return Json::parse(text.begin(), text.end(), [](int depth, Json::parse_event_t event, Json&) {
+      if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+          depth >= maxJSONDepth)
+        throw std::length_error("exceeded max depth");
+      return true;
+    });
   } catch (const std::exception& e) {
     return std::unexpected(errorf("json: %s", e.what()));
   }

@@ -19,7 +19,13 @@ namespace skid {
 
 using Json = nlohmann::ordered_json;
 
-// Parses one JSON document; trailing non-space text is an error.
+// Values nested deeper than this are refused, as Go's decoder refuses them:
+// copying, comparing or writing a value recurses once per level, so a
+// document from a page or a peer could otherwise exhaust a thread's stack.
+inline constexpr int maxJSONDepth = 10000;
+
+// Parses one JSON document; trailing non-space text is an error, and so is
+// nesting deeper than maxJSONDepth.
 Result<Json> parseJSON(std::string_view text);
 
 // Compact encoding as Go's encoding/json writes it: no spaces, each byte of

@@ -65,5 +65,32 @@ TEST(JSON, EncodesCompactWithHTMLEscapes) {
             R"("bad":"x\ufffd\ufffdy\ufffd\ufffd","replacement":")" "\xef\xbf\xbd" R"(","k\ufffd":["\ufffd\ufffd",1]})");
 }
 
+// Arrays and objects nested n deep around one value.
+std::string nested(size_t n, bool objects) {
+  std::string open, close;
+  for (size_t i = 0; i < n; ++i) {
+    open += objects ? "{\"k\":" : "[";
+    close += objects ? "}" : "]";
+  }
+  return open + "1" + close;
+}
+
+TEST(JSON, NestingDeeperThanGoAllowsIsRefused) {
+  for (bool objects : {false, true}) {
+    SCOPED_TRACE(objects ? "objects" : "arrays");
+    auto deepest = parseJSON(nested(maxJSONDepth, objects));
+    ASSERT_TRUE(deepest) << deepest.error().text();
+    // Copying and writing the deepest document that is taken stay within a stack.
+    const Json copy = *deepest;
+    EXPECT_EQ(encodeJSON(copy).size(), nested(maxJSONDepth, objects).size());
+
+    for (size_t n : {size_t(maxJSONDepth) + 1, size_t(1) << 20}) {
+      auto deeper = parseJSON(nested(n, objects));
+      ASSERT_FALSE(deeper) << n;
+      EXPECT_EQ(deeper.error().text(), "json: exceeded max depth");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace skid

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "base/http.h"
+#include "online/client_internal.h"
 #include "online/decode.h"
 
 namespace skid::online {
@@ -21,8 +22,10 @@ bool blank(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
 }
 
-// One JSON value from the start of an answer's body; what follows it is not
-// looked at. Bytes that aren't UTF-8 read as U+FFFD, as Go's decoder has it.
+}  // namespace
+
+namespace detail {
+
 Result<Json> decodeFirst(const std::string& body) {
   if (blank(body)) return std::unexpected(newError("unexpected end of JSON input"));
   try {
@@ -35,8 +38,6 @@ Result<Json> decodeFirst(const std::string& body) {
   }
 }
 
-// The service's "message" of a failure answer; empty when the body isn't a
-// JSON object with a text there.
 std::string failureMessage(const std::string& body) {
   auto json = decodeFirst(body);
   if (!json || !json->is_object()) return {};
@@ -45,7 +46,10 @@ std::string failureMessage(const std::string& body) {
   return message;
 }
 
-}  // namespace
+}  // namespace detail
+
+using detail::decodeFirst;
+using detail::failureMessage;
 
 // ---------------------------------------------------------------------------
 // Records.

@@ -11,6 +11,7 @@
 #include "base/hash.h"
 #include "online/client.h"
 #include "online/decode.h"
+#include "online/signin_internal.h"
 
 namespace skid::online {
 
@@ -313,23 +314,12 @@ std::string firstParam(const httplib::Request& req, const char* key) {
 
 }  // namespace
 
-Result<std::string> SignIn(const Context& ctx, const std::string& site, const Opener& open) {
-  auto loopback = std::make_unique<LoopbackServer>();
-  httplib::Server& svr = loopback->server;
-  // One request per connection and short socket time-outs, so that a stopped
-  // server isn't held up by an idle browser connection.
-  svr.set_keep_alive_max_count(1);
-  svr.set_read_timeout(1, 0);
-  svr.set_write_timeout(1, 0);
-  const int port = svr.bind_to_any_port("127.0.0.1");
-  if (port <= 0) return std::unexpected(newError("listen tcp 127.0.0.1:0: couldn't open a loopback port"));
+namespace detail {
 
-  const std::string state = random();
-  const std::string verifier = random();
-  const std::string host = "127.0.0.1:" + std::to_string(port);
-  auto queue = std::make_shared<CodeQueue>();
-
-  svr.set_pre_routing_handler([&, queue](const httplib::Request& req, httplib::Response& res) {
+void answerCallbacks(httplib::Server& svr, const std::string& host, const std::string& state, const std::string& site,
+                     std::function<void(const std::string& code)> onCode) {
+  svr.set_pre_routing_handler([host, state, site, onCode = std::move(onCode)](const httplib::Request& req,
+                                                                             httplib::Response& res) {
     // A web page can reach this port through a name that resolves to
     // 127.0.0.1 (DNS rebinding); its requests carry that name as Host.
     if (req.get_header_value("Host") != host) {
@@ -346,9 +336,30 @@ Result<std::string> SignIn(const Context& ctx, const std::string& site, const Op
     const bool good = firstParam(req, "state") == state && !code.empty();
     res.status = good ? 200 : 400;
     res.set_content(callbackPage(site, good), "text/html; charset=utf-8");
-    if (good) queue->offer(code);
+    if (good) onCode(code);
     return httplib::Server::HandlerResponse::Handled;
   });
+}
+
+}  // namespace detail
+
+Result<std::string> SignIn(const Context& ctx, const std::string& site, const Opener& open) {
+  auto loopback = std::make_unique<LoopbackServer>();
+  httplib::Server& svr = loopback->server;
+  // One request per connection and short socket time-outs, so that a stopped
+  // server isn't held up by an idle browser connection.
+  svr.set_keep_alive_max_count(1);
+  svr.set_read_timeout(1, 0);
+  svr.set_write_timeout(1, 0);
+  const int port = svr.bind_to_any_port("127.0.0.1");
+  if (port <= 0) return std::unexpected(newError("listen tcp 127.0.0.1:0: couldn't open a loopback port"));
+
+  const std::string state = random();
+  const std::string verifier = random();
+  const std::string host = "127.0.0.1:" + std::to_string(port);
+  auto queue = std::make_shared<CodeQueue>();
+
+  detail::answerCallbacks(svr, host, state, site, [queue](const std::string& code) { queue->offer(code); });
   loopback->start();
 
   // From here on the server and its port close on every way out.

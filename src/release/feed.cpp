@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/http.h"
+#include "release/feed_internal.h"
 #include "release/release.h"
 
 namespace skid::release {
@@ -81,8 +82,14 @@ Error getJSON(const Context& ctx, const std::string& url, Json& target) {
 }
 
 Result<Release> Manifest(const Context& ctx, const std::string& feedURL, const std::string& base) {
+  Json body;
+  if (Error e = getJSON(ctx, feedURL, body)) return std::unexpected(e);
+  return feedRelease(body, base);
+}
+
+Result<Release> feedRelease(const Json& body, const std::string& base) {
   feedDoc doc;
-  if (Error e = getJSON(ctx, feedURL, doc)) return std::unexpected(e);
+  if (Error e = decodeValue(body, doc, "release feed")) return std::unexpected(e);
   if (doc.version.empty()) return std::unexpected(newError("release check: no version"));
   // The version becomes a file name and the first line of the patch record:
   // a line break or a separator in it would add names of its own there.

@@ -55,6 +55,22 @@ TEST(AnswerCall, MalformedJSONIsAnAnswerWithoutId) {
   }
 }
 
+// The answer echoes the call's id, which the page chooses: an id nested
+// deeper than any real one is refused with the call instead of being copied
+// and written out level by level until the stack runs out.
+TEST(AnswerCall, DeeplyNestedCallIsRefused) {
+  const size_t depth = 1 << 19;  // within the browser shell's 1 MiB body limit
+  for (const char* key : {"id", "args"}) {
+    SCOPED_TRACE(key);
+    const std::string call = std::string("{\"method\":\"Echo\",\"") + key + "\":" + std::string(depth, '[') +
+                             std::string(depth, ']') + "}";
+    Json answer = answerCall(handler, call);
+    EXPECT_TRUE(answer["id"].is_null());
+    EXPECT_EQ(answer["error"], "bridge: malformed call: json: exceeded max depth");
+    EXPECT_FALSE(encodeJSON(answer).empty());
+  }
+}
+
 TEST(EventMessage, DataIsAlwaysAList) {
   EXPECT_EQ(eventMessage("progress", Json::array({0.5, "label"})),
             R"({"event":"progress","data":[0.5,"label"]})");

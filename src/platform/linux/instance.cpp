@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/json.h"
+#include "platform/instance_internal.h"
 #include "platform/platform.h"
 
 namespace skid::platform {
@@ -124,12 +125,9 @@ class SocketListener : public InstanceListener {
     if (!samePeerUser(client)) return;
     std::string line;
     if (!readLine(client, line)) return;
-    auto message = parseJSON(line);
-    if (!message || !message->is_object()) return;
-    std::vector<std::string> args;
-    std::string workDir;
-    if (field(*message, "args", args) || field(*message, "workDir", workDir)) return;
-    callback_(std::move(args), std::move(workDir));
+    auto message = detail::parseSecondStart(line);
+    if (!message) return;
+    callback_(std::move(message->args), std::move(message->workDir));
     sendAll(client, "ok\n");
   }
 

@@ -1,4 +1,5 @@
 #include "shell/browser/browser_shell.h"
+#include "shell/browser/browser_shell_internal.h"
 
 #include <httplib.h>
 
@@ -18,6 +19,8 @@
 
 namespace skid::shell::browser {
 namespace {
+
+using detail::Shared;
 
 using namespace std::chrono_literals;
 
@@ -68,75 +71,6 @@ class ThreadPerConnection : public httplib::TaskQueue {
   std::mutex mu_;
   std::condition_variable idle_;
   int running_ = 0;
-};
-
-// The event streams that are open now; each has its own queue of messages.
-class Listeners {
- public:
-  struct Stream {
-    std::deque<std::string> pending;
-  };
-
-  std::shared_ptr<Stream> add() {
-    auto s = std::make_shared<Stream>();
-    std::lock_guard lock(mu_);
-    if (streams_.empty()) s->pending = std::exchange(backlog_, {});
-    streams_.push_back(s);
-    return s;
-  }
-  void remove(const std::shared_ptr<Stream>& s) {
-    std::lock_guard lock(mu_);
-    streams_.remove(s);
-  }
-  void broadcast(const std::string& message) {
-    std::lock_guard lock(mu_);
-    // Events sent while the page is (re)loading wait for its stream, as in
-    // the window; a page that never comes keeps only the latest ones.
-    if (streams_.empty()) {
-      backlog_.push_back(message);
-      if (backlog_.size() > kBacklog) backlog_.pop_front();
-    }
-    for (auto& s : streams_) s->pending.push_back(message);
-    changed_.notify_all();
-  }
-  void stop() {
-    std::lock_guard lock(mu_);
-    stopped_ = true;
-    changed_.notify_all();
-  }
-  // The next messages for s; empty after a quiet while (the caller then
-  // sends a comment to find out whether the browser is still there) or once
-  // stopped, which `stopped` tells.
-  std::deque<std::string> next(const std::shared_ptr<Stream>& s, bool& stopped) {
-    std::unique_lock lock(mu_);
-    changed_.wait_for(lock, 15s, [&] { return stopped_ || !s->pending.empty(); });
-    stopped = stopped_;
-    return std::exchange(s->pending, {});
-  }
-
- private:
-  std::mutex mu_;
-  std::condition_variable changed_;
-  static constexpr size_t kBacklog = 64;
-  std::list<std::shared_ptr<Stream>> streams_;
-  std::deque<std::string> backlog_;
-  bool stopped_ = false;
-};
-
-struct Shared {
-  httplib::Server server;
-  Listeners listeners;
-  std::atomic<bool> quitting = false;
-  std::atomic<bool> finished = false;
-
-  void quit() {
-    if (quitting.exchange(true)) return;
-    listeners.stop();
-    // stop() does nothing before the server is listening, and the start-up
-    // hook may quit that early.
-    while (!server.is_running() && !finished) std::this_thread::sleep_for(10ms);
-    server.stop();
-  }
 };
 
 class BrowserWindow : public Window {
@@ -193,17 +127,11 @@ void forbid(httplib::Response& res) {
 
 }  // namespace
 
-Error run(const Options& options, std::ostream& out) {
-  auto shared = std::make_shared<Shared>();
-  httplib::Server& svr = shared->server;
-  svr.new_task_queue = [] { return new ThreadPerConnection; };
-  // Idle keep-alive connections hold a thread; let them go soon after quit.
-  svr.set_keep_alive_timeout(1);
+namespace detail {
 
-  int port = svr.bind_to_any_port("127.0.0.1");
-  if (port <= 0) return newError("couldn't listen on 127.0.0.1");
-  const std::string host = "127.0.0.1:" + std::to_string(port);
-  const std::string token = newToken();
+void route(const std::shared_ptr<Shared>& shared, const Options& options, const std::string& host,
+           const std::string& token) {
+  httplib::Server& svr = shared->server;
 
   // A page on another site can make the browser send requests here through a
   // name that resolves to 127.0.0.1 (DNS rebinding); the Host header gives it away.
@@ -292,6 +220,22 @@ Error run(const Options& options, std::ostream& out) {
     if (req.path == "/" || req.path == "/index.html") return res.set_content(index, std::string(a.mime).c_str());
     res.set_content(a.data.data(), a.data.size(), std::string(a.mime).c_str());
   });
+}
+
+}  // namespace detail
+
+Error run(const Options& options, std::ostream& out) {
+  auto shared = std::make_shared<Shared>();
+  httplib::Server& svr = shared->server;
+  svr.new_task_queue = [] { return new ThreadPerConnection; };
+  // Idle keep-alive connections hold a thread; let them go soon after quit.
+  svr.set_keep_alive_timeout(1);
+
+  int port = svr.bind_to_any_port("127.0.0.1");
+  if (port <= 0) return newError("couldn't listen on 127.0.0.1");
+  const std::string host = "127.0.0.1:" + std::to_string(port);
+  const std::string token = newToken();
+  detail::route(shared, options, host, token);
 
   out << "http://" << host << "/#token=" << token << std::endl;
 

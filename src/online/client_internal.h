@@ -1,0 +1,17 @@
+#pragma once
+// How the service's answers are read, for tests.
+#include <string>
+
+#include "base/json.h"
+
+namespace skid::online::detail {
+
+// One JSON value from the start of an answer's body; what follows it is not
+// looked at. Bytes that aren't UTF-8 read as U+FFFD, as Go's decoder has it.
+Result<Json> decodeFirst(const std::string& body);
+
+// The service's "message" of a failure answer; empty when the body isn't a
+// JSON object with a text there.
+std::string failureMessage(const std::string& body);
+
+}  // namespace skid::online::detail
