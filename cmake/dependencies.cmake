@@ -4,23 +4,16 @@ if(WIN32)
   # so the folders' CMake files need no branch of their own for these.
   find_package(Threads REQUIRED)
 
-  # Header-only libraries from the host's /usr/include, reached through a
-  # folder of links so the MinGW compiler never sees Linux's system headers.
+  # nlohmann/json, header-only, from the host's /usr/include, reached through
+  # a folder of links so the MinGW compiler never sees Linux's system headers.
   set(SKID_HOST_HEADERS ${CMAKE_BINARY_DIR}/host-headers)
   file(MAKE_DIRECTORY ${SKID_HOST_HEADERS})
-  foreach(dir nlohmann fmt)
-    if(NOT EXISTS /usr/include/${dir})
-      message(FATAL_ERROR "/usr/include/${dir} is missing: install nlohmann-json3-dev and libfmt-dev")
-    endif()
-    file(CREATE_LINK /usr/include/${dir} ${SKID_HOST_HEADERS}/${dir} SYMBOLIC)
-  endforeach()
+  if(NOT EXISTS /usr/include/nlohmann)
+    message(FATAL_ERROR "/usr/include/nlohmann is missing: install nlohmann-json3-dev")
+  endif()
+  file(CREATE_LINK /usr/include/nlohmann ${SKID_HOST_HEADERS}/nlohmann SYMBOLIC)
   add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
   target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${SKID_HOST_HEADERS})
-  add_library(fmt::fmt INTERFACE IMPORTED)
-  target_include_directories(fmt::fmt SYSTEM INTERFACE ${SKID_HOST_HEADERS})
-  target_compile_definitions(fmt::fmt INTERFACE FMT_HEADER_ONLY)
-  add_library(fmt::fmt-header-only INTERFACE IMPORTED)
-  target_link_libraries(fmt::fmt-header-only INTERFACE fmt::fmt)
 
   # cpp-httplib: Debian's library is split and built for Linux only, so the
   # single header comes from Debian's source package (scripts/test-windows
@@ -58,16 +51,12 @@ else()
   find_package(PkgConfig REQUIRED)
   find_package(Threads REQUIRED)
   find_package(nlohmann_json REQUIRED)
-  find_package(fmt REQUIRED)
   find_package(GTest REQUIRED)
   pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
-
-  if(NOT WIN32)
-    pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
-    pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
-    pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
-    pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
-    pkg_check_modules(GCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
-    pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
-  endif()
+  pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0)
+  pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+  pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
+  pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+  pkg_check_modules(GCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
+  pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 endif()
