@@ -5,16 +5,19 @@
 // (served on 127.0.0.1 for any browser), win32/ (WebView2, later).
 //
 // Writing a backend: derive from Window and write `dispatch` and the
-// protected `*_impl` methods, nothing else. The public methods may be called
-// from any thread; they take care of posting the work through `dispatch`,
-// of the scripted dialog answers, and of waiting for a dialog's answer, so
-// every `*_impl` runs on the UI thread and may touch the UI freely. A
-// backend without a UI thread runs the work at once. The rest is shared:
-// answering the page's calls and encoding events (bridge.h), the page's
-// files (page_files.h), the enumerations the page reads (page_glue.h) and
-// opening an address in the user's browser (system_browser.h). What stays
-// the backend's own is its `run`: making the window, feeding the page's
-// calls to answerCall on threads of their own, and the message loop.
+// protected `*_impl` methods; a backend with a UI thread also says which
+// thread that is (onUiThread) and when its window has gone (closed). The
+// public methods may be called from any thread: they post the work through
+// `dispatch`, keep the window alive until it runs, take the scripted dialog
+// answers and wait for a dialog's answer, so every `*_impl` (but
+// openURL_impl, which needs no UI) runs on the UI thread and may touch the
+// UI freely. A backend without a UI thread runs the work at once. The rest
+// is shared: answering the page's calls and encoding events (bridge.h), the
+// page's files (page_files.h), the bridge object with the enumerations the
+// page reads (page_glue.h) and opening an address in the user's browser
+// (system_browser.h). What stays the backend's own is its `run`: making the
+// window, handing each of the page's calls to answerCall on a thread of its
+// own, and the message loop.
 #include <cstdint>
 #include <functional>
 #include <memory>
