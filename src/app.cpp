@@ -8,8 +8,8 @@
 
 namespace skid {
 
-std::string Platform::gameApp() const { return "Skid"; }
-bool Platform::operator==(const Platform& other) const { return std::string_view(value) == other.value; }
+std::string PlatformName::gameApp() const { return "Skid"; }
+bool PlatformName::operator==(const PlatformName& other) const { return std::string_view(value) == other.value; }
 
 Error cancelled(const Error& err) { return isCanceled(err) ? Error() : err; }
 
@@ -27,12 +27,12 @@ std::unique_ptr<App> NewApp() {
 
 void App::startup(Window window) {
   std::lock_guard lock(mu_);
-  ctx_ = std::move(window);
+  window_ = std::move(window);
 }
 
 Window App::context() const {
   std::lock_guard lock(mu_);
-  return ctx_;
+  return window_;
 }
 
 std::pair<Context, CancelFunc> App::work(Clock::duration limit) {
@@ -79,7 +79,7 @@ void App::openURL(const std::string& text) {
   {
     std::lock_guard lock(mu_);
     linkEvent_ = event;
-    window = ctx_;
+    window = window_;
   }
   if (!window) return;
   window->unminimise();

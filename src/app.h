@@ -18,19 +18,21 @@
 
 namespace skid {
 
-// A platform's name; this build's is "windows", so every platform-dependent
-// choice takes the Windows side (the game is the Windows game everywhere).
-struct Platform {
+// A platform's name, which the page knows as the "Platform" enumeration
+// (apart from skid::platform, the OS layer); this build's is "windows", so
+// every platform-dependent choice takes the Windows side (the game is the
+// Windows game everywhere).
+struct PlatformName {
   const char* value;
   // The game's name as messages use it.
   std::string gameApp() const;
   // Refuses while the game runs: it rewrites its settings when it quits.
   Error settingsInUse() const;
-  bool operator==(const Platform& other) const;
+  bool operator==(const PlatformName& other) const;
 };
-inline constexpr Platform PlatformWindows{"windows"};
-inline constexpr Platform PlatformMacOS{"macos"};
-inline constexpr Platform thisPlatform = PlatformWindows;
+inline constexpr PlatformName PlatformWindows{"windows"};
+inline constexpr PlatformName PlatformMacOS{"macos"};
+inline constexpr PlatformName thisPlatform = PlatformWindows;
 
 // No error when err is, or wraps, the error of a cancelled context;
 // otherwise err unchanged (a deadline stays an error).
@@ -203,7 +205,7 @@ class App {
  private:
   const std::string site_;
   mutable std::mutex mu_;
-  Window ctx_;
+  Window window_;
   std::int64_t linkEvent_ = 0;
   CancelFunc stopSignIn_;
   CancelFunc stopWork_;

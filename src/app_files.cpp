@@ -21,7 +21,7 @@ Error gameStopped() {
   return {};
 }
 
-Error Platform::settingsInUse() const {
+Error PlatformName::settingsInUse() const {
   if (local::GameRunning()) return newError("quit " + gameApp() + " first; it would overwrite these settings");
   return {};
 }

@@ -17,27 +17,6 @@ class FakeWindow : public shell::Window {
   std::function<void(const std::string& url)> onOpen;
   std::string chosenFolder, chosenFile;  // what the dialogs answer
 
-  void emit(const std::string& name, const Json& data) override {
-    add(name + " " + data.dump());
-    if (onEmit) onEmit(name, data);
-  }
-  void unminimise() override { add("unminimise"); }
-  void show() override { add("show"); }
-  void openURL(const std::string& url) override {
-    add("open " + url);
-    if (onOpen) onOpen(url);
-  }
-  Result<std::string> chooseFolder(const std::string& title) override {
-    add("folder " + title);
-    return chosenFolder;
-  }
-  Result<std::string> chooseFile(const std::string& title, const std::string& filter, const std::string& pattern) override {
-    add("file " + title + " | " + filter + " | " + pattern);
-    return chosenFile;
-  }
-  void setClipboard(const std::string&) override {}
-  void quit() override { add("quit"); }
-
   std::vector<std::string> calls() {
     std::lock_guard lock(mu_);
     return log_;
@@ -52,6 +31,34 @@ class FakeWindow : public shell::Window {
     }
     return labels;
   }
+
+ protected:
+  // No UI thread: everything is written down at once, on the caller's thread.
+  void dispatch(std::function<void()> fn) override { fn(); }
+
+  void emit_impl(const std::string& message) override {
+    Json m = Json::parse(message);
+    const std::string name = m.at("event").get<std::string>();
+    add(name + " " + m.at("data").dump());
+    if (onEmit) onEmit(name, m.at("data"));
+  }
+  void unminimise_impl() override { add("unminimise"); }
+  void show_impl() override { add("show"); }
+  void openURL_impl(const std::string& url) override {
+    add("open " + url);
+    if (onOpen) onOpen(url);
+  }
+  void chooseFolder_impl(const std::string& title, DialogDone done) override {
+    add("folder " + title);
+    done(chosenFolder);
+  }
+  void chooseFile_impl(const std::string& title, const std::string& filter, const std::string& pattern,
+                       DialogDone done) override {
+    add("file " + title + " | " + filter + " | " + pattern);
+    done(chosenFile);
+  }
+  void setClipboard_impl(const std::string&) override {}
+  void quit_impl() override { add("quit"); }
 
  private:
   void add(std::string s) {

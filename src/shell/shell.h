@@ -3,6 +3,21 @@
 // passes the page's calls to the bound operations and carries events to the
 // page. One interface, one backend per folder: gtk/ (WebKitGTK), browser/
 // (served on 127.0.0.1 for any browser), win32/ (WebView2, later).
+//
+// Writing a backend: derive from Window and write `dispatch` and the
+// protected `*_impl` methods; a backend with a UI thread also says which
+// thread that is (onUiThread) and when its window has gone (closed). The
+// public methods may be called from any thread: they post the work through
+// `dispatch`, keep the window alive until it runs, take the scripted dialog
+// answers and wait for a dialog's answer, so every `*_impl` (but
+// openURL_impl, which needs no UI) runs on the UI thread and may touch the
+// UI freely. A backend without a UI thread runs the work at once. The rest
+// is shared: answering the page's calls and encoding events (bridge.h), the
+// page's files (page_files.h), the bridge object with the enumerations the
+// page reads (page_glue.h) and opening an address in the user's browser
+// (system_browser.h). What stays the backend's own is its `run`: making the
+// window, handing each of the page's calls to answerCall on a thread of its
+// own, and the message loop.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +32,8 @@
 
 namespace skid::shell {
 
+class DialogAnswers;
+
 // One built-in page file, served from memory at "/" + path.
 struct Asset {
   std::string_view path;  // "index.html", "assets/index-1a2b.js"
@@ -24,25 +41,65 @@ struct Asset {
   std::string_view data;
 };
 
-// The window context handed to the start-up hook. Every method may be
-// called from any thread; the backend moves UI work to its UI thread.
-class Window {
+// The window context handed to the start-up hook. Always owned by a
+// shared_ptr: work posted to the UI thread keeps the window alive.
+class Window : public std::enable_shared_from_this<Window> {
  public:
-  virtual ~Window() = default;
+  // answers: scripted answers every dialog takes instead of asking; null
+  // for the real dialogs.
+  explicit Window(std::shared_ptr<DialogAnswers> answers = nullptr);
+  virtual ~Window();
+
   // The page's handlers for `name` get the values of the array `data` in order.
-  virtual void emit(const std::string& name, const Json& data) = 0;
-  virtual void unminimise() = 0;
-  virtual void show() = 0;
-  // Returns at once; the system browser opens the address.
-  virtual void openURL(const std::string& url) = 0;
+  void emit(const std::string& name, const Json& data);
+  void unminimise();
+  void show();
+  // Returns at once; the system browser opens the address. Not UI work: it
+  // runs on the calling thread.
+  void openURL(const std::string& url);
   // The chosen path, or empty text when the user cancels; an error only
-  // when the dialog itself fails.
-  virtual Result<std::string> chooseFolder(const std::string& title) = 0;
-  virtual Result<std::string> chooseFile(const std::string& title, const std::string& filterName,
-                                         const std::string& pattern) = 0;
-  virtual void setClipboard(const std::string& text) = 0;
+  // when the dialog itself fails, when called on the UI thread (the dialog
+  // could never answer) or when the window closes while it is open.
+  Result<std::string> chooseFolder(const std::string& title);
+  Result<std::string> chooseFile(const std::string& title, const std::string& filterName,
+                                 const std::string& pattern);
+  void setClipboard(const std::string& text);
   // Closes the window; run() then returns.
-  virtual void quit() = 0;
+  void quit();
+
+ protected:
+  // What a dialog hands back: once, on the UI thread or any other.
+  using DialogDone = std::function<void(Result<std::string>)>;
+
+  // Runs fn on the UI thread: at once when called there (or when the backend
+  // has no UI thread), otherwise later, in the order posted. Work for a
+  // window that has gone may be dropped.
+  virtual void dispatch(std::function<void()> fn) = 0;
+  // True on the thread that runs the dispatched work, where waiting for a
+  // dialog would stop the very loop that shows it.
+  virtual bool onUiThread() const { return false; }
+  // True once the window is gone, when an open dialog will never answer.
+  virtual bool closed() const { return false; }
+
+  // The work itself, always on the UI thread. message: one bridge event
+  // message (eventMessage).
+  virtual void emit_impl(const std::string& message) = 0;
+  virtual void unminimise_impl() = 0;
+  virtual void show_impl() = 0;
+  // The system browser (system_browser.h) unless a backend knows better.
+  virtual void openURL_impl(const std::string& url);
+  // Opens the dialog and returns; `done` gets the answer when there is one.
+  virtual void chooseFolder_impl(const std::string& title, DialogDone done) = 0;
+  virtual void chooseFile_impl(const std::string& title, const std::string& filterName,
+                               const std::string& pattern, DialogDone done) = 0;
+  virtual void setClipboard_impl(const std::string& text) = 0;
+  virtual void quit_impl() = 0;
+
+ private:
+  // Posts `open` to the UI thread and waits here for the answer it passes on.
+  Result<std::string> waitForDialog(std::function<void(DialogDone)> open);
+
+  std::shared_ptr<DialogAnswers> answers_;
 };
 
 // A bound operation: the page's arguments as a JSON array, the result as JSON

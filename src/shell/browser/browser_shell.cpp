@@ -8,14 +8,14 @@
 #include <condition_variable>
 #include <deque>
 #include <list>
-#include <map>
 #include <mutex>
 #include <random>
 #include <thread>
 
 #include "shell/bridge.h"
 #include "shell/dialog_answers.h"
-#include "shell/system_browser.h"
+#include "shell/page_files.h"
+#include "shell/page_glue.h"
 
 namespace skid::shell::browser {
 namespace {
@@ -73,48 +73,46 @@ class ThreadPerConnection : public httplib::TaskQueue {
   int running_ = 0;
 };
 
+// A page in some browser: no UI thread, so the work runs at once on the
+// caller's thread.
 class BrowserWindow : public Window {
  public:
   BrowserWindow(std::shared_ptr<Shared> shared, std::shared_ptr<DialogAnswers> answers)
-      : shared_(std::move(shared)), answers_(std::move(answers)) {}
+      : Window(std::move(answers)), shared_(std::move(shared)) {}
 
-  void emit(const std::string& name, const Json& data) override {
-    shared_->listeners.broadcast(eventMessage(name, data));
-  }
+ protected:
+  void dispatch(std::function<void()> fn) override { fn(); }
+
+  void emit_impl(const std::string& message) override { shared_->listeners.broadcast(message); }
   // A browser tab is not ours to raise or restore.
-  void unminimise() override {}
-  void show() override {}
-  void openURL(const std::string& url) override { (void)openInSystemBrowser(url); }
-  Result<std::string> chooseFolder(const std::string&) override { return scriptedAnswer(); }
-  Result<std::string> chooseFile(const std::string&, const std::string&, const std::string&) override {
-    return scriptedAnswer();
-  }
-  void setClipboard(const std::string&) override {}
-  void quit() override { shared_->quit(); }
-
- private:
+  void unminimise_impl() override {}
+  void show_impl() override {}
   // A page in some browser has no window to own a dialog: only the answers
   // scripted for tests are there.
-  Result<std::string> scriptedAnswer() {
-    if (answers_) return answers_->next();
+  void chooseFolder_impl(const std::string&, DialogDone done) override { done(noDialogs()); }
+  void chooseFile_impl(const std::string&, const std::string&, const std::string&, DialogDone done) override {
+    done(noDialogs());
+  }
+  void setClipboard_impl(const std::string&) override {}
+  void quit_impl() override { shared_->quit(); }
+
+ private:
+  static Result<std::string> noDialogs() {
     return std::unexpected(newError("dialogs aren't available in the browser shell"));
   }
 
   std::shared_ptr<Shared> shared_;
-  std::shared_ptr<DialogAnswers> answers_;
 };
 
 // The largest call body taken; the page's calls are a few hundred bytes.
 constexpr size_t kMaxBody = 1 << 20;
 
-// The page document with the enumerations the page reads through its bridge
-// (window.__skidBridge.enums), set before any of the page's scripts run.
-// encodeJSON writes "<" as \u003c, so no text in them can end the script.
+// The page document with the bridge object and its enumerations in place
+// before any of the page's scripts run.
 std::string withEnums(std::string_view page, const Json& enums) {
   std::string doc(page);
   if (enums.empty()) return doc;
-  const std::string script = R"(<script>Object.defineProperty(window,"__skidBridge",{value:Object.freeze({enums:)" +
-                             encodeJSON(enums) + "})});</script>";
+  const std::string script = "<script>" + bridgeObjectScript(enums) + "</script>";
   size_t at = doc.find("<head>");
   at = at == std::string::npos ? 0 : at + 6;
   return doc.insert(at, script);
@@ -200,25 +198,20 @@ void route(const std::shared_ptr<Shared>& shared, const Options& options, const 
         });
   });
 
-  std::map<std::string, Asset, std::less<>> files;
-  for (const Asset& asset : options.assets) files["/" + std::string(asset.path)] = asset;
   // The page document carries the enumerations, as the window's glue script
   // does; it is the same document under both its names.
-  std::string index;
-  if (auto it = files.find("/index.html"); it != files.end()) {
-    index = withEnums(it->second.data, options.enums);
-    files["/"] = it->second;
-  }
+  PageFiles files(options.assets);
+  const Asset* page = files.find("/");
+  std::string index = page ? withEnums(page->data, options.enums) : "";
   svr.Get(".*", [files = std::move(files), index](const httplib::Request& req, httplib::Response& res) {
-    auto it = files.find(req.path);
-    if (it == files.end()) {
+    const Asset* a = files.find(req.path);
+    if (!a) {
       res.status = 404;
       res.set_content("not found\n", "text/plain; charset=utf-8");
       return;
     }
-    const Asset& a = it->second;
-    if (req.path == "/" || req.path == "/index.html") return res.set_content(index, std::string(a.mime).c_str());
-    res.set_content(a.data.data(), a.data.size(), std::string(a.mime).c_str());
+    if (a->path == "index.html") return res.set_content(index, std::string(a->mime).c_str());
+    res.set_content(a->data.data(), a->data.size(), std::string(a->mime).c_str());
   });
 }
 

@@ -5,19 +5,16 @@
 
 #include <atomic>
 #include <cctype>
-#include <chrono>
-#include <future>
-#include <map>
 #include <thread>
 
 #include "shell/bridge.h"
 #include "shell/dialog_answers.h"
+#include "shell/page_files.h"
+#include "shell/page_glue.h"
 #include "shell/system_browser.h"
 
 namespace skid::shell::gtk {
 namespace {
-
-using namespace std::chrono_literals;
 
 // Not "skid": that scheme is the launcher's own launch links.
 constexpr const char* kScheme = "skid-app";
@@ -26,12 +23,14 @@ constexpr const char* kOrigin = "skid-app://app/";
 // What the UI thread keeps for one run. Everything but `alive` is touched on
 // the UI thread only.
 struct Shared {
+  explicit Shared(const std::vector<Asset>& assets) : files(assets) {}
+
   std::atomic<bool> alive = true;  // false once the window is gone
   std::thread::id uiThread;
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   CallHandler call;
-  std::map<std::string, Asset, std::less<>> files;
+  PageFiles files;
   // Messages for the page wait until its glue script says it is there.
   bool pageReady = false;
   std::vector<std::string> queued;
@@ -86,13 +85,10 @@ std::string glueScript(const Json& enums) {
   return R"JS((() => {
   const queue = [];
   let listener = null;
-  Object.defineProperty(window, "__skidBridge", {
-    value: Object.freeze({
-      enums: )JS" + encodeJSON(enums) + R"JS(,
+  )JS" + bridgeObjectScript(enums, R"JS(
       listen(fn) { listener = fn; for (const m of queue.splice(0)) fn(m); },
       receive(msg) { if (listener) listener(msg); else queue.push(msg); },
-    }),
-  });
+  )JS") + R"JS(
   window.webkit.messageHandlers.skid.postMessage("ready");
 })();)JS";
 }
@@ -147,19 +143,18 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 
 void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   const Shared& s = **static_cast<SharedPtr*>(data);
-  std::string path = webkit_uri_scheme_request_get_path(request);
-  if (path.empty() || path == "/") path = "/index.html";
-  auto it = s.files.find(path);
-  if (it == s.files.end()) {
-    GError* err = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page file %s", path.c_str());
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  const Asset* file = s.files.find(path ? path : "");
+  if (!file) {
+    GError* err = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page file %s", path ? path : "");
     webkit_uri_scheme_request_finish_error(request, err);
     g_error_free(err);
     return;
   }
-  const Asset& a = it->second;
+  const Asset& a = *file;
   GInputStream* stream = g_memory_input_stream_new_from_data(a.data.data(), static_cast<gssize>(a.data.size()), nullptr);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(a.data.size()));
-  std::string mime(a.mime.substr(0, a.mime.find(';')));
+  std::string mime(mimeType(a));
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   webkit_uri_scheme_response_set_status(response, 200, nullptr);
   webkit_uri_scheme_request_finish_with_response(request, response);
@@ -185,10 +180,10 @@ void addPatterns(GtkFileFilter* filter, const std::string& patterns) {
   }
 }
 
-using Chosen = std::promise<Result<std::string>>;
+using DialogDone = std::function<void(Result<std::string>)>;
 
 void onDialogResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* chosen = static_cast<Chosen*>(data);
+  auto* done = static_cast<DialogDone*>(data);
   std::string path;
   if (response == GTK_RESPONSE_ACCEPT) {
     if (gchar* f = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {
@@ -196,78 +191,61 @@ void onDialogResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
       g_free(f);
     }
   }
-  chosen->set_value(path);
-  delete chosen;
+  (*done)(path);
+  delete done;
   g_object_unref(dialog);
+}
+
+// Shows a file chooser over the window; `done` gets the path, or "" when the
+// player cancels.
+void openDialog(Shared& s, GtkFileChooserAction action, const std::string& title, const std::string& filterName,
+                const std::string& pattern, DialogDone done) {
+  bool folder = action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(s.window), action,
+                                                             folder ? "_Select" : "_Open", "_Cancel");
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_local_only(chooser, TRUE);
+  if (folder) gtk_file_chooser_set_create_folders(chooser, TRUE);
+  if (!pattern.empty()) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, filterName.c_str());
+    addPatterns(filter, pattern);
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+  g_signal_connect(dialog, "response", G_CALLBACK(onDialogResponse), new DialogDone(std::move(done)));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
 class DesktopWindow : public Window {
  public:
-  DesktopWindow(SharedPtr s, std::shared_ptr<DialogAnswers> answers) : s_(std::move(s)), answers_(std::move(answers)) {}
+  DesktopWindow(SharedPtr s, std::shared_ptr<DialogAnswers> answers) : Window(std::move(answers)), s_(std::move(s)) {}
 
-  void emit(const std::string& name, const Json& data) override {
-    dispatch(s_, [m = eventMessage(name, data)](Shared& s) mutable { deliver(s, std::move(m)); });
+ protected:
+  void dispatch(std::function<void()> fn) override {
+    gtk::dispatch(s_, [fn = std::move(fn)](Shared&) { fn(); });
   }
-  void unminimise() override {
-    dispatch(s_, [](Shared& s) { gtk_window_deiconify(GTK_WINDOW(s.window)); });
+  bool onUiThread() const override { return std::this_thread::get_id() == s_->uiThread; }
+  bool closed() const override { return !s_->alive; }
+
+  void emit_impl(const std::string& message) override { deliver(*s_, message); }
+  void unminimise_impl() override { gtk_window_deiconify(GTK_WINDOW(s_->window)); }
+  void show_impl() override { gtk_window_present(GTK_WINDOW(s_->window)); }
+  void chooseFolder_impl(const std::string& title, DialogDone done) override {
+    openDialog(*s_, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title, "", "", std::move(done));
   }
-  void show() override {
-    dispatch(s_, [](Shared& s) { gtk_window_present(GTK_WINDOW(s.window)); });
+  void chooseFile_impl(const std::string& title, const std::string& filterName, const std::string& pattern,
+                       DialogDone done) override {
+    openDialog(*s_, GTK_FILE_CHOOSER_ACTION_OPEN, title, filterName, pattern, std::move(done));
   }
-  void openURL(const std::string& url) override { (void)openInSystemBrowser(url); }
-  Result<std::string> chooseFolder(const std::string& title) override {
-    return choose(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title, "", "");
+  void setClipboard_impl(const std::string& text) override {
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
   }
-  Result<std::string> chooseFile(const std::string& title, const std::string& filterName,
-                                 const std::string& pattern) override {
-    return choose(GTK_FILE_CHOOSER_ACTION_OPEN, title, filterName, pattern);
-  }
-  void setClipboard(const std::string& text) override {
-    dispatch(s_, [text](Shared&) {
-      gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(),
-                             static_cast<gint>(text.size()));
-    });
-  }
-  void quit() override {
-    // Destroying the window ends the main loop (see "destroy" in run).
-    dispatch(s_, [](Shared& s) { gtk_widget_destroy(s.window); });
-  }
+  // Destroying the window ends the main loop (see "destroy" in run).
+  void quit_impl() override { gtk_widget_destroy(s_->window); }
 
  private:
-  // Opens the dialog on the UI thread and waits here for the player's answer;
-  // with scripted answers, takes the next one and opens nothing.
-  Result<std::string> choose(GtkFileChooserAction action, const std::string& title, const std::string& filterName,
-                             const std::string& pattern) {
-    if (answers_) return answers_->next();
-    if (std::this_thread::get_id() == s_->uiThread)
-      return std::unexpected(newError("a dialog can't wait on the window's own thread"));
-    auto* chosen = new Chosen;
-    auto answer = chosen->get_future();
-    dispatch(s_, [=](Shared& s) {
-      bool folder = action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
-      GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
-          title.c_str(), GTK_WINDOW(s.window), action, folder ? "_Select" : "_Open", "_Cancel");
-      gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-      GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
-      gtk_file_chooser_set_local_only(chooser, TRUE);
-      if (folder) gtk_file_chooser_set_create_folders(chooser, TRUE);
-      if (!pattern.empty()) {
-        GtkFileFilter* filter = gtk_file_filter_new();
-        gtk_file_filter_set_name(filter, filterName.c_str());
-        addPatterns(filter, pattern);
-        gtk_file_chooser_add_filter(chooser, filter);
-      }
-      g_signal_connect(dialog, "response", G_CALLBACK(onDialogResponse), chosen);
-      gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
-    });
-    // A window closed while the dialog is open never answers.
-    while (answer.wait_for(100ms) != std::future_status::ready)
-      if (!s_->alive) return std::unexpected(newError("the window was closed"));
-    return answer.get();
-  }
-
   SharedPtr s_;
-  std::shared_ptr<DialogAnswers> answers_;
 };
 
 template <class F>
@@ -281,10 +259,9 @@ void connect(gpointer instance, const char* signal, F handler, const SharedPtr& 
 Error run(const Options& options) {
   if (!gtk_init_check(nullptr, nullptr)) return newError("couldn't open the window: no display");
 
-  auto s = std::make_shared<Shared>();
+  auto s = std::make_shared<Shared>(options.assets);
   s->uiThread = std::this_thread::get_id();
   s->call = options.call;
-  for (const Asset& a : options.assets) s->files["/" + std::string(a.path)] = a;
 
   // A context of our own per window: the scheme can be registered only once
   // on a context.
