@@ -61,7 +61,7 @@ void App::stages(double fraction, const std::string& label) {
   if (auto window = context()) window->emit("progress", Json::array({fraction, label}));
 }
 
-std::function<void(double)> App::progress(std::string label) {
+Progress App::progress(std::string label) {
   return [this, label = std::move(label)](double fraction) { stages(fraction, label); };
 }
 

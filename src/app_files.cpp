@@ -2,8 +2,8 @@
 // game folder in use, the copies found, the patch's items and removal, the
 // file check and the dialogs.
 #include "app.h"
+#include "base/files.h"
 #include "local/cache.h"
-#include "local/files.h"
 #include "local/discovery.h"
 #include "local/launch.h"
 #include "local/patch.h"
@@ -28,7 +28,7 @@ Error Platform::settingsInUse() const {
 
 std::string discSource() {
   std::string src = local::LoadCache().InstallSrc;
-  return !src.empty() && local::exists(src) ? src : "";
+  return !src.empty() && exists(src) ? src : "";
 }
 
 void rememberSource(const std::string& source) {
@@ -37,7 +37,7 @@ void rememberSource(const std::string& source) {
 
 Result<local::Settings> App::Settings() {
   auto [settings, err] = local::LoadSettings();
-  if (err) return std::unexpected(err);
+  if (err) return failure(err);
   return settings;
 }
 
@@ -71,7 +71,7 @@ Result<std::optional<FileCheck>> App::CheckFiles() {
   auto bad = local::CheckFiles(ctx, progress("Checking game files"));
   cancel();
   if (!bad) {
-    if (Error e = cancelled(bad.error())) return std::unexpected(e);
+    if (Error e = cancelled(bad.error())) return failure(e);
     return std::optional<FileCheck>();
   }
   std::string dir = local::GameDir();
@@ -85,13 +85,13 @@ Result<std::optional<FileCheck>> App::CheckFiles() {
 
 Result<std::string> App::ChooseFolder(const std::string& title) {
   Window window = context();
-  if (!window) return std::unexpected(newError("the window isn't open yet"));
+  if (!window) return failure(newError("the window isn't open yet"));
   return window->chooseFolder(title);
 }
 
 Result<std::string> App::ChooseImage(const std::string& title) {
   Window window = context();
-  if (!window) return std::unexpected(newError("the window isn't open yet"));
+  if (!window) return failure(newError("the window isn't open yet"));
   return window->chooseFile(title, "Disc image (*.iso)", "*.iso");
 }
 

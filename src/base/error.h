@@ -23,7 +23,7 @@ struct ErrorNode {
   virtual Error cause() const;
 };
 
-class Error {
+class [[nodiscard]] Error {
  public:
   Error() = default;
   explicit Error(std::shared_ptr<const ErrorNode> node) : node_(std::move(node)) {}
@@ -43,6 +43,11 @@ class Error {
 
 template <class T>
 using Result = std::expected<T, Error>;
+
+// The failed outcome of a Result. A failure always carries an error: an
+// empty one would reach the player as a failure with nothing to say, so it
+// becomes an error naming the slip.
+std::unexpected<Error> failure(Error err);
 
 // An error with a fixed text and no cause (Go's errors.New).
 Error newError(std::string text);

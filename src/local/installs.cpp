@@ -1,8 +1,8 @@
 #include "local/installs.h"
 
+#include "base/fsio.h"
 #include "local/datadir.h"
 #include "local/discovery.h"
-#include "local/fsio.h"
 #include "local/patch.h"
 #include "local/settings.h"
 #include "local/steam.h"

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <set>
 
+#include "base/fsio.h"
 #include "local/datadir.h"
-#include "local/fsio.h"
 
 namespace skid::local {
 
@@ -87,7 +87,7 @@ Result<std::vector<std::string>> readLines(const std::string& path) {
   auto text = fsio::readFile(path);
   if (!text) {
     if (isNotExist(text.error())) return std::vector<std::string>{};
-    return std::unexpected(text.error());
+    return failure(text.error());
   }
   std::vector<std::string> lines;
   if (text->empty()) return lines;
@@ -214,29 +214,14 @@ Error saveSettings(const std::string& path, const Settings& changes) {
                                                           perms::group_exec | perms::others_read |
                                                           perms::others_exec))
     return err;
-  std::string tmp = path + ".tmp";
-  fs::path tmpPath = fsio::toPath(tmp);
-  if (Error err = fsio::writeFile(tmp, text, perms::owner_read | perms::owner_write |
-                                                 perms::group_read | perms::others_read)) {
-    // A part written before the disk filled up is no use to anyone.
-    std::error_code ignored;
-    fs::remove(tmpPath, ignored);
-    return err;
-  }
-  std::error_code ec;
-  if (auto& rename = detail::settingsRename()) ec = rename(tmpPath, target);
-  else fs::rename(tmpPath, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(tmpPath, ignored);
-    return systemError("rename", tmp + " " + path, ec);
-  }
-  return {};
+  return fsio::replaceFile(path, text,
+                           perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+                           detail::settingsRename());
 }
 
 namespace detail {
-RenameFn& settingsRename() {
-  static RenameFn fn;
+fsio::RenameFn& settingsRename() {
+  static fsio::RenameFn fn;
   return fn;
 }
 }  // namespace detail

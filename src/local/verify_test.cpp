@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/fsio.h"
 #include "base/tempdir.h"
-#include "local/fsio.h"
 #include "reference_game.h"
 
 namespace skid::local {

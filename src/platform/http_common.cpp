@@ -45,9 +45,9 @@ Result<std::string> Response::readAll(size_t limit) {
   char buf[32 * 1024];
   for (;;) {
     auto n = read(buf, sizeof buf);
-    if (!n) return std::unexpected(n.error());
+    if (!n) return failure(n.error());
     if (*n == 0) return out;
-    if (out.size() + *n > limit) return std::unexpected(errorf("answer from %q is larger than %d bytes", url, limit));
+    if (out.size() + *n > limit) return failure(errorf("answer from %q is larger than %d bytes", url, limit));
     out.append(buf, *n);
   }
 }

@@ -49,7 +49,7 @@ class Downloads : public ::testing::Test {
   std::optional<TempDir> tmp;
   std::string dest;
   std::vector<double> reports;
-  ProgressFunc record = [this](double f) { reports.push_back(f); };
+  Progress record = [this](double f) { reports.push_back(f); };
 };
 
 TEST_F(Downloads, FetchChecksSizeAndDigestAndReportsProgress) {

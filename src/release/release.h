@@ -18,11 +18,9 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "base/json.h"
+#include "base/progress.h"
 
 namespace skid::release {
-
-// A callback taking a fraction from 0 to 1; may be empty.
-using ProgressFunc = std::function<void(double)>;
 
 // One downloadable file.
 struct Asset {
@@ -80,7 +78,7 @@ bool Newer(std::string_view a, std::string_view b);
 struct counter {
   std::int64_t n = 0;      // bytes written so far
   std::int64_t total = 0;  // the announced length; 0 or less: unknown
-  ProgressFunc progress;
+  Progress progress;
   // Counts one written block and reports n × 0.9 / total when total is known.
   void write(std::size_t size);
 };
@@ -89,14 +87,14 @@ struct counter {
 // reports progress while bytes arrive and 1 at the end. On failure the
 // destination is removed.
 Error Fetch(const Context& ctx, const skid::release::Asset& asset, const std::string& dest,
-            const ProgressFunc& progress);
+            const Progress& progress);
 // Fetch of an address with nothing to check.
-Error Download(const Context& ctx, const std::string& url, const std::string& dest, const ProgressFunc& progress);
+Error Download(const Context& ctx, const std::string& url, const std::string& dest, const Progress& progress);
 // get, and the destination removed when it fails.
 Error download(const Context& ctx, const skid::release::Asset& asset, const std::string& dest,
-               const ProgressFunc& progress);
+               const Progress& progress);
 // One GET streamed into dest, the digest and the counter, then checked.
 Error get(const Context& ctx, const skid::release::Asset& asset, const std::string& dest,
-          const ProgressFunc& progress);
+          const Progress& progress);
 
 }  // namespace skid::release

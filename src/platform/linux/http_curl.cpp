@@ -276,7 +276,7 @@ class CurlTransfer : public detail::Transfer {
 Result<Response> send(Request req) {
   globalInit();
   auto t = std::make_shared<CurlTransfer>(req.method, req.url);
-  if (auto err = t->setUp(req)) return std::unexpected(transportError(req.method, req.url, err));
+  if (auto err = t->setUp(req)) return failure(transportError(req.method, req.url, err));
   return detail::Transfer::start(t, req);
 }
 
