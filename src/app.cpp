@@ -73,12 +73,12 @@ void App::bringToFront() {
 }
 
 void App::openURL(const std::string& text) {
-  auto [event, accepted] = local::LinkEvent(text);
-  if (!accepted) return;
+  const auto event = local::LinkEvent(text);
+  if (!event) return;
   Window window;
   {
     std::lock_guard lock(mu_);
-    linkEvent_ = event;
+    linkEvent_ = *event;
     window = ctx_;
   }
   if (!window) return;

@@ -35,11 +35,7 @@ void rememberSource(const std::string& source) {
   local::UpdateCache([&](local::Cache& cache) { cache.InstallSrc = source; });
 }
 
-Result<local::Settings> App::Settings() {
-  auto [settings, err] = local::LoadSettings();
-  if (err) return failure(err);
-  return settings;
-}
+Result<local::Settings> App::Settings() { return local::LoadSettings(); }
 
 Error App::SaveSettings(const local::Settings& changes) {
   if (Error e = thisPlatform.settingsInUse()) return e;
@@ -47,10 +43,10 @@ Error App::SaveSettings(const local::Settings& changes) {
 }
 
 Error App::SetGameDir(const std::string& dir) {
-  auto [settings, err] = local::LoadSettings();
-  if (err) return err;
-  settings["GameDir"] = dir;
-  return local::SaveSettings(settings);
+  auto settings = local::LoadSettings();
+  if (!settings) return settings.error();
+  (*settings)["GameDir"] = dir;
+  return local::SaveSettings(*settings);
 }
 
 std::vector<local::Install> App::Installs() { return local::FindInstalls(); }

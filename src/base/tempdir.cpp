@@ -60,14 +60,14 @@ Result<TempDir> TempDir::make(const std::filesystem::path& parent, std::string_v
 
 TempDir& TempDir::operator=(TempDir&& other) noexcept {
   if (this != &other) {
-    remove();
+    (void)remove();  // best effort: a leftover folder is only clutter in the temporary folder
     path_ = std::move(other.path_);
     other.path_.clear();
   }
   return *this;
 }
 
-TempDir::~TempDir() { remove(); }
+TempDir::~TempDir() { (void)remove(); }  // best effort, as above
 
 Error TempDir::remove() {
   if (path_.empty()) return {};

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "local/builtin_data.h"
-#include "local/settings.h"
+#include "local/settings_internal.h"
 
 namespace skid::local {
 

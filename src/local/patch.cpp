@@ -13,7 +13,7 @@
 #include "base/localpath.h"
 #include "base/step_hook_internal.h"
 #include "local/builtin_data.h"
-#include "local/settings.h"
+#include "local/settings_internal.h"
 #include "local/verify.h"
 
 namespace skid::local {

@@ -13,6 +13,7 @@
 #include "base/http.h"
 #include "base/step_hook_internal.h"
 #include "release/download_digest.h"
+#include "release/download_internal.h"
 #include "release/release.h"
 
 namespace skid::release {

@@ -8,6 +8,7 @@
 #include "base/http.h"
 #include "base/tempdir.h"
 #include "file_host.h"
+#include "release/download_internal.h"
 #include "release/release.h"
 
 namespace skid::release {

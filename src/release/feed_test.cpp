@@ -2,6 +2,7 @@
 
 #include "base/http.h"
 #include "file_host.h"
+#include "release/feed_internal.h"
 #include "release/release.h"
 
 namespace skid::release {
