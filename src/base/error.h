@@ -2,6 +2,13 @@
 // Errors as values: a nullable, copyable handle to an immutable chain of
 // messages. Nothing throws across module boundaries; operations return an
 // Error (null = success) or a Result<T>.
+//
+// The wording of texts the player sees. The launcher's messages, and the
+// file, network and parsing failures under them, read the way Go's standard
+// library words them: "open <path>: permission denied", 'Get "<url>": ...',
+// a lower-case start, no full stop, %q quoting as strconv.Quote. The page
+// and saved reports match these texts word for word, so every module keeps
+// to that one wording; comments elsewhere that say "as Go does" mean this.
 #include <cstdint>
 #include <expected>
 #include <initializer_list>

@@ -1,8 +1,8 @@
 #pragma once
-// Small file helpers shared by the data folder, the cache and the settings
-// file. Paths cross the module boundary as UTF-8 text; these turn them into
-// std::filesystem paths (wide on Windows) and report failures as Go's os
-// package words them ("open <path>: permission denied").
+// Small file helpers shared by every module that reads or writes the
+// player's files. Paths cross the module boundary as UTF-8 text; these turn them into
+// std::filesystem paths (wide on Windows) and report failures in the shared
+// wording of base/error.h ("open <path>: permission denied").
 #include <filesystem>
 #include <functional>
 #include <string>

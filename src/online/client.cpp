@@ -4,9 +4,9 @@
 #include <atomic>
 #include <sstream>
 
-#include "base/http.h"
 #include "online/client_internal.h"
 #include "online/decode.h"
+#include "platform/http.h"
 
 namespace skid::online {
 

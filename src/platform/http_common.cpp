@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base/http.h"
 #include "base/json.h"
+#include "platform/http.h"
 
 namespace skid::http {
 
@@ -14,7 +14,7 @@ std::optional<std::string> headerValue(const Headers& headers, std::string_view 
 }
 
 std::string TransportError::text() const {
-  // Go names the operation after the method: "Get", "Post".
+  // The operation is named after the method: "Get", "Post" (base/error.h).
   std::string op;
   for (size_t i = 0; i < method.size(); ++i)
     op += static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(method[i]))

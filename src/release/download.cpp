@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "base/hash.h"
-#include "base/http.h"
 #include "base/step_hook_internal.h"
+#include "platform/http.h"
 #include "release/download_digest.h"
 #include "release/download_internal.h"
 #include "release/release.h"

@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "base/hash.h"
-#include "base/http.h"
 #include "base/tempdir.h"
 #include "file_host.h"
+#include "platform/http.h"
 #include "release/download_internal.h"
 #include "release/release.h"
 

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base/http.h"
+#include "platform/http.h"
 #include "release/feed_internal.h"
 #include "release/release.h"
 

@@ -5,7 +5,7 @@
 // behind the file) and a progress counter, with memory that stays flat, and
 // a download that fails in any way leaves no file behind.
 //
-// Every request goes through the platform's HTTP client (base/http.h), which
+// Every request goes through the platform's HTTP client (platform/http.h), which
 // has no time limit of its own: the caller's Context bounds it.
 #include <cstdint>
 #include <optional>
