@@ -32,7 +32,9 @@ std::string discSource() {
 }
 
 void rememberSource(const std::string& source) {
-  local::UpdateCache([&](local::Cache& cache) { cache.InstallSrc = source; });
+  // A remembered source only saves the player a choice next time; an
+  // install that worked doesn't fail for it.
+  (void)local::UpdateCache([&](local::Cache& cache) { cache.InstallSrc = source; });
 }
 
 Result<local::Settings> App::Settings() { return local::LoadSettings(); }

@@ -44,7 +44,7 @@ Result<PatchDownload> App::downloadPatch(const Context& ctx) {
   std::string zip = fsio::join(fsio::fromPath(folder->path()), "patch.zip");
   std::string version = rel->Version();
   if (Error e = release::Fetch(ctx, *asset, zip, progress("Downloading the Windows Patch " + version))) return failure(e);
-  return PatchDownload{zip, version, [folder] { folder->remove(); }};
+  return PatchDownload{zip, version, [folder] { (void)folder->remove(); }};  // best effort: only temporary files
 }
 
 Error App::withPatch(const Context& ctx, const std::function<Error(const PatchDownload&)>& fn) {

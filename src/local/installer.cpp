@@ -190,7 +190,7 @@ Error WithInstaller(const std::string& zipPath, const std::function<Error(const 
   if (!dir) return dir.error();
   Defer cleanup{[&dir = *dir] {
     removeTree(dir.path());
-    dir.remove();
+    (void)dir.remove();  // best effort: a leftover is only clutter in the temporary folder
   }};
 
   std::string exe = fsio::fromPath(dir->path() / installerName);

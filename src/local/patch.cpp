@@ -211,7 +211,9 @@ Error InstallPatch(const Context& ctx, const std::string& zipPath, const std::st
     stephook::at("patch: moved " + name);
   }
   auto [oldVersion, oldFiles] = readPatchRecord(gameDir);
-  removeFiles(gameDir, oldFiles, names);
+  // The new files are in place: an old one that won't go is left behind
+  // rather than failing an install that has already happened.
+  (void)removeFiles(gameDir, oldFiles, names);
   removeOldNotices(gameDir);
   stephook::at("patch: old files removed");
 
