@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "base/fsio.h"
+#include "base/json.h"
 #include "base/tempdir.h"
 #include "base/zip.h"
 #include "build_constants.h"
