@@ -61,7 +61,7 @@ void App::stages(double fraction, const std::string& label) {
   if (auto window = context()) window->emit("progress", Json::array({fraction, label}));
 }
 
-std::function<void(double)> App::progress(std::string label) {
+Progress App::progress(std::string label) {
   return [this, label = std::move(label)](double fraction) { stages(fraction, label); };
 }
 
@@ -73,12 +73,12 @@ void App::bringToFront() {
 }
 
 void App::openURL(const std::string& text) {
-  auto [event, accepted] = local::LinkEvent(text);
-  if (!accepted) return;
+  const auto event = local::LinkEvent(text);
+  if (!event) return;
   Window window;
   {
     std::lock_guard lock(mu_);
-    linkEvent_ = event;
+    linkEvent_ = *event;
     window = window_;
   }
   if (!window) return;

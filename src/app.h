@@ -9,6 +9,7 @@
 
 #include "base/context.h"
 #include "base/error.h"
+#include "base/progress.h"
 #include "bindings.h"
 #include "local/installs.h"
 #include "local/settings.h"
@@ -137,7 +138,7 @@ class App {
   // Emits "progress" with the fraction and label (nothing before start-up).
   void stages(double fraction, const std::string& label);
   // A callback that emits "progress" with its fraction and this fixed label.
-  std::function<void(double)> progress(std::string label);
+  Progress progress(std::string label);
 
   // Unminimises and shows the window; nothing before start-up.
   void bringToFront();
@@ -179,7 +180,7 @@ class App {
   // cancellation ends quietly.
   Error withPatch(const Context& ctx, const std::function<Error(const PatchDownload&)>& fn);
   // stages as the callback the game installer's steps take.
-  std::function<void(double, std::string)> stagesCallback();
+  Stages stagesCallback();
 
   // The update status, and the launcher's own update.
   skid::Updates Updates();

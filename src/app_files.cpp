@@ -2,8 +2,8 @@
 // game folder in use, the copies found, the patch's items and removal, the
 // file check and the dialogs.
 #include "app.h"
+#include "base/files.h"
 #include "local/cache.h"
-#include "local/files.h"
 #include "local/discovery.h"
 #include "local/launch.h"
 #include "local/patch.h"
@@ -28,18 +28,16 @@ Error PlatformName::settingsInUse() const {
 
 std::string discSource() {
   std::string src = local::LoadCache().InstallSrc;
-  return !src.empty() && local::exists(src) ? src : "";
+  return !src.empty() && exists(src) ? src : "";
 }
 
 void rememberSource(const std::string& source) {
-  local::UpdateCache([&](local::Cache& cache) { cache.InstallSrc = source; });
+  // A remembered source only saves the player a choice next time; an
+  // install that worked doesn't fail for it.
+  (void)local::UpdateCache([&](local::Cache& cache) { cache.InstallSrc = source; });
 }
 
-Result<local::Settings> App::Settings() {
-  auto [settings, err] = local::LoadSettings();
-  if (err) return std::unexpected(err);
-  return settings;
-}
+Result<local::Settings> App::Settings() { return local::LoadSettings(); }
 
 Error App::SaveSettings(const local::Settings& changes) {
   if (Error e = thisPlatform.settingsInUse()) return e;
@@ -47,10 +45,10 @@ Error App::SaveSettings(const local::Settings& changes) {
 }
 
 Error App::SetGameDir(const std::string& dir) {
-  auto [settings, err] = local::LoadSettings();
-  if (err) return err;
-  settings["GameDir"] = dir;
-  return local::SaveSettings(settings);
+  auto settings = local::LoadSettings();
+  if (!settings) return settings.error();
+  (*settings)["GameDir"] = dir;
+  return local::SaveSettings(*settings);
 }
 
 std::vector<local::Install> App::Installs() { return local::FindInstalls(); }
@@ -71,7 +69,7 @@ Result<std::optional<FileCheck>> App::CheckFiles() {
   auto bad = local::CheckFiles(ctx, progress("Checking game files"));
   cancel();
   if (!bad) {
-    if (Error e = cancelled(bad.error())) return std::unexpected(e);
+    if (Error e = cancelled(bad.error())) return failure(e);
     return std::optional<FileCheck>();
   }
   std::string dir = local::GameDir();
@@ -85,13 +83,13 @@ Result<std::optional<FileCheck>> App::CheckFiles() {
 
 Result<std::string> App::ChooseFolder(const std::string& title) {
   Window window = context();
-  if (!window) return std::unexpected(newError("the window isn't open yet"));
+  if (!window) return failure(newError("the window isn't open yet"));
   return window->chooseFolder(title);
 }
 
 Result<std::string> App::ChooseImage(const std::string& title) {
   Window window = context();
-  if (!window) return std::unexpected(newError("the window isn't open yet"));
+  if (!window) return failure(newError("the window isn't open yet"));
   return window->chooseFile(title, "Disc image (*.iso)", "*.iso");
 }
 

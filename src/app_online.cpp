@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "app.h"
+#include "base/defer.h"
 #include "local/cache.h"
 #include "local/launch.h"
 #include "local/session.h"
@@ -11,12 +12,6 @@
 namespace skid {
 
 namespace {
-
-// Cancels a context on every way out of a scope.
-struct CancelOnExit {
-  CancelFunc cancel;
-  ~CancelOnExit() { cancel(); }
-};
 
 // A list the service left out goes to the page as null; one it sent, even
 // an empty one, as a list.
@@ -53,7 +48,7 @@ Result<skid::State> App::State() {
 
   state.SignedIn = true;
   auto [ctx, cancel] = WithTimeout(Context::Background(), onlineLimits.state);
-  CancelOnExit done{cancel};
+  Defer done{cancel};
   auto user = service.Session(ctx);
   Result<online::Options> options;
   if (user) options = service.LaunchOptions(ctx);
@@ -70,7 +65,7 @@ Result<skid::State> App::State() {
       state.Offline = true;
       return state;
     }
-    return std::unexpected(err);
+    return failure(err);
   }
 
   // The link Event is taken only by a State that reached the service; a
@@ -88,7 +83,7 @@ Result<skid::State> App::State() {
 
 Error App::SignIn() {
   auto [ctx, cancel] = WithTimeout(Context::Background(), onlineLimits.signIn);
-  CancelOnExit done{cancel};
+  Defer done{cancel};
   setStopSignIn(cancel);
 
   auto token = online::SignIn(ctx, site(), [this](const std::string& url) {
@@ -119,7 +114,7 @@ void App::OpenSite(const std::string& path) {
 
 Error App::Play(std::int64_t gameAccount, std::int64_t event, const std::string& nickname) {
   auto [ctx, cancel] = WithTimeout(Context::Background(), onlineLimits.state);
-  CancelOnExit done{cancel};
+  Defer done{cancel};
   const online::Client service = client();
   auto code = service.LaunchCode(ctx, gameAccount, event);
   if (!code) {

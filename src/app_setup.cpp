@@ -4,11 +4,11 @@
 // its files, and deletes its download on every way out.
 #include "app.h"
 #include "base/defer.h"
+#include "base/fsio.h"
 #include "base/tempdir.h"
 #include "build_constants.h"
 #include "build_info.h"
 #include "local/discovery.h"
-#include "local/fsio.h"
 #include "local/installer.h"
 #include "local/patch.h"
 #include "local/steam.h"
@@ -35,16 +35,16 @@ std::pair<std::string, std::string> hosted12() {
 
 Result<PatchDownload> App::downloadPatch(const Context& ctx) {
   auto rel = latestRelease(ctx);
-  if (!rel) return std::unexpected(rel.error());
+  if (!rel) return failure(rel.error());
   auto asset = rel->WindowsPatch();
-  if (!asset) return std::unexpected(newError("the latest release has no Windows Patch download"));
+  if (!asset) return failure(newError("the latest release has no Windows Patch download"));
   auto dir = TempDir::make("", "skid-patch-*");
-  if (!dir) return std::unexpected(dir.error());
+  if (!dir) return failure(dir.error());
   auto folder = std::make_shared<TempDir>(std::move(*dir));
-  std::string zip = local::fsio::join(local::fsio::fromPath(folder->path()), "patch.zip");
+  std::string zip = fsio::join(fsio::fromPath(folder->path()), "patch.zip");
   std::string version = rel->Version();
-  if (Error e = release::Fetch(ctx, *asset, zip, progress("Downloading the Windows Patch " + version))) return std::unexpected(e);
-  return PatchDownload{zip, version, [folder] { folder->remove(); }};
+  if (Error e = release::Fetch(ctx, *asset, zip, progress("Downloading the Windows Patch " + version))) return failure(e);
+  return PatchDownload{zip, version, [folder] { (void)folder->remove(); }};  // best effort: only temporary files
 }
 
 Error App::withPatch(const Context& ctx, const std::function<Error(const PatchDownload&)>& fn) {
@@ -54,7 +54,7 @@ Error App::withPatch(const Context& ctx, const std::function<Error(const PatchDo
   return cancelled(fn(*download));
 }
 
-std::function<void(double, std::string)> App::stagesCallback() {
+Stages App::stagesCallback() {
   return [this](double f, std::string label) { stages(f, label); };
 }
 

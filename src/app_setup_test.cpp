@@ -324,7 +324,7 @@ TEST_F(SetUpTest, UpdateLauncherStartsTheCheckedInstallerAndQuits) {
   EXPECT_EQ(started.at("args"), Json::array({"/S"}));
   EXPECT_EQ(slurp(victim), "keep me");
   EXPECT_EQ(slurp(tmp / name), "keep me");
-  const fs::path ranIn = local::fsio::toPath(started.at("dir").get<std::string>());
+  const fs::path ranIn = fsio::toPath(started.at("dir").get<std::string>());
   EXPECT_TRUE(fs::equivalent(ranIn.parent_path(), tmp)) << ranIn;
   EXPECT_EQ(ranIn.filename().string().rfind("skid-launcher-update-", 0), 0u) << ranIn;
   EXPECT_EQ(slurp(ranIn / name), installer) << "the folder stays for the installer";

@@ -3,10 +3,10 @@
 
 #include "app.h"
 #include "base/defer.h"
+#include "base/fsio.h"
 #include "base/tempdir.h"
 #include "build_info.h"
 #include "local/discovery.h"
-#include "local/fsio.h"
 #include "local/launch.h"
 #include "local/patch.h"
 #include "local/verify.h"
@@ -71,14 +71,14 @@ Error App::UpdateLauncher() {
   std::error_code ec;
   // The asset's name comes from the feed: only its last element is used, so
   // it can't place the installer outside its folder.
-  std::string name = local::fsio::fromPath(local::fsio::toPath(asset->Name).filename());
+  std::string name = fsio::fromPath(fsio::toPath(asset->Name).filename());
   // A fresh owner-only folder, not the shared temporary folder, where anyone
   // could have put a file or link under that name first.
   auto folder = TempDir::make("", "skid-launcher-update-*");
   if (!folder) return folder.error();
-  std::filesystem::path dest = folder->path() / local::fsio::toPath(name);
+  std::filesystem::path dest = folder->path() / fsio::toPath(name);
   if (Error e = platform::createNewFile(dest)) return e;
-  if (Error e = release::Fetch(ctx, *asset, local::fsio::fromPath(dest),
+  if (Error e = release::Fetch(ctx, *asset, fsio::fromPath(dest),
                                progress("Downloading Skid LAN CE Launcher " + rel->Version())))
     return cancelled(e);
   // Where programs carry an execute bit, a download has none until we give it;

@@ -32,7 +32,7 @@ class Bindings {
             ((err ? void() : void(err = decodeValue(args[index], v, argName(name, index))), ++index), ...);
           },
           values);
-      if (err) return std::unexpected(err);
+      if (err) return failure(err);
       if constexpr (std::is_void_v<decltype(std::apply(fn, std::move(values)))>) {
         std::apply(fn, std::move(values));
         return Json();
@@ -58,10 +58,10 @@ class Bindings {
   static Result<Json> toResult(R&& r) {
     using T = std::decay_t<R>;
     if constexpr (std::is_same_v<T, Error>) {
-      if (r) return std::unexpected(r);
+      if (r) return failure(r);
       return Json();
     } else if constexpr (requires { typename T::error_type; }) {
-      if (!r) return std::unexpected(r.error());
+      if (!r) return failure(r.error());
       if constexpr (std::is_void_v<typename T::value_type>) return Json();
       else return toJson(*r);
     } else {

@@ -84,6 +84,11 @@ Error ErrorNode::cause() const { return {}; }
 std::string Error::text() const { return node_ ? node_->text() : std::string(); }
 Error Error::unwrap() const { return node_ ? node_->cause() : Error(); }
 
+std::unexpected<Error> failure(Error err) {
+  if (!err) err = newError("internal error: an operation failed without saying why");
+  return std::unexpected(std::move(err));
+}
+
 Error newError(std::string text) {
   auto n = std::make_shared<TextNode>();
   n->msg = std::move(text);

@@ -2,6 +2,13 @@
 // Errors as values: a nullable, copyable handle to an immutable chain of
 // messages. Nothing throws across module boundaries; operations return an
 // Error (null = success) or a Result<T>.
+//
+// The wording of texts the player sees. The launcher's messages, and the
+// file, network and parsing failures under them, read the way Go's standard
+// library words them: "open <path>: permission denied", 'Get "<url>": ...',
+// a lower-case start, no full stop, %q quoting as strconv.Quote. The page
+// and saved reports match these texts word for word, so every module keeps
+// to that one wording; comments elsewhere that say "as Go does" mean this.
 #include <cstdint>
 #include <expected>
 #include <initializer_list>
@@ -23,7 +30,7 @@ struct ErrorNode {
   virtual Error cause() const;
 };
 
-class Error {
+class [[nodiscard]] Error {
  public:
   Error() = default;
   explicit Error(std::shared_ptr<const ErrorNode> node) : node_(std::move(node)) {}
@@ -43,6 +50,11 @@ class Error {
 
 template <class T>
 using Result = std::expected<T, Error>;
+
+// The failed outcome of a Result. A failure always carries an error: an
+// empty one would reach the player as a failure with nothing to say, so it
+// becomes an error naming the slip.
+std::unexpected<Error> failure(Error err);
 
 // An error with a fixed text and no cause (Go's errors.New).
 Error newError(std::string text);

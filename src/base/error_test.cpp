@@ -57,5 +57,20 @@ TEST(Error, SystemErrorReadsLikeGo) {
   EXPECT_FALSE(isNotExist(systemError("open", "/x", EACCES)));
 }
 
+// A failed Result always says why, even when the code that failed had no
+// error to give; a real error passes through as the same value.
+TEST(Error, AFailureAlwaysCarriesAnError) {
+  Result<int> empty = failure(Error());
+  ASSERT_FALSE(empty.has_value());
+  EXPECT_TRUE(empty.error());
+  EXPECT_FALSE(empty.error().text().empty());
+
+  const Error cause = newError("disk full");
+  Result<int> real = failure(cause);
+  ASSERT_FALSE(real.has_value());
+  EXPECT_EQ(real.error(), cause);
+}
+
 }  // namespace
 }  // namespace skid
+

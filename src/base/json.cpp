@@ -86,7 +86,7 @@ Result<Json> parseJSON(std::string_view text) {
       return true;
     });
   } catch (const std::exception& e) {
-    return std::unexpected(errorf("json: %s", e.what()));
+    return failure(errorf("json: %s", e.what()));
   }
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Text quoting exactly as Go's strconv.Quote does it, for "%q" in messages.
+// Text quoting for "%q" in messages, exactly as strconv.Quote (base/error.h).
 #include <string>
 #include <string_view>
 

@@ -41,7 +41,7 @@ std::filesystem::path tempDirNamed() {
 Result<TempDir> TempDir::make(const std::filesystem::path& parent, std::string_view pattern) {
   std::error_code ec;
   std::filesystem::path dir = parent.empty() ? std::filesystem::temp_directory_path(ec) : parent;
-  if (ec) return std::unexpected(systemError("mkdir", (tempDirNamed() / pattern).string(), ec));
+  if (ec) return failure(systemError("mkdir", (tempDirNamed() / pattern).string(), ec));
   std::string prefix(pattern), suffix;
   if (auto star = pattern.rfind('*'); star != std::string_view::npos) {
     prefix = std::string(pattern.substr(0, star));
@@ -53,21 +53,21 @@ Result<TempDir> TempDir::make(const std::filesystem::path& parent, std::string_v
     std::snprintf(rnd, sizeof rnd, "%08x", static_cast<unsigned>(rng()));
     auto p = dir / (prefix + rnd + suffix);
     if (makePrivateDir(p, ec)) return TempDir(p);
-    if (ec) return std::unexpected(systemError("mkdir", p.string(), ec));
+    if (ec) return failure(systemError("mkdir", p.string(), ec));
   }
-  return std::unexpected(errorf("mkdir %s: too many name collisions", (dir / pattern).string()));
+  return failure(errorf("mkdir %s: too many name collisions", (dir / pattern).string()));
 }
 
 TempDir& TempDir::operator=(TempDir&& other) noexcept {
   if (this != &other) {
-    remove();
+    (void)remove();  // best effort: a leftover folder is only clutter in the temporary folder
     path_ = std::move(other.path_);
     other.path_.clear();
   }
   return *this;
 }
 
-TempDir::~TempDir() { remove(); }
+TempDir::~TempDir() { (void)remove(); }  // best effort, as above
 
 Error TempDir::remove() {
   if (path_.empty()) return {};

@@ -74,7 +74,7 @@ class EntryReader : public ZipEntryReader {
   }
 
   Result<size_t> read(char* out, size_t size) override {
-    if (failed_) return std::unexpected(failed_);
+    if (failed_) return failure(failed_);
     if (size == 0) return 0;
     Result<size_t> r = entry_.method == 0 ? readStored(out, size) : readDeflated(out, size);
     if (!r) return fail(r.error());
@@ -91,14 +91,14 @@ class EntryReader : public ZipEntryReader {
  private:
   std::unexpected<Error> fail(Error e) {
     failed_ = e;
-    return std::unexpected(e);
+    return failure(e);
   }
 
   Result<size_t> readRaw(char* out, size_t size) {
     size_t n = static_cast<size_t>(std::min<std::uint64_t>(size, remaining_));
     if (n == 0) return 0;
     in_.read(out, static_cast<std::streamsize>(n));
-    if (static_cast<size_t>(in_.gcount()) != n) return std::unexpected(newError("zip: unexpected end of archive"));
+    if (static_cast<size_t>(in_.gcount()) != n) return failure(newError("zip: unexpected end of archive"));
     remaining_ -= n;
     return n;
   }
@@ -106,7 +106,7 @@ class EntryReader : public ZipEntryReader {
   Result<size_t> readStored(char* out, size_t size) { return readRaw(out, size); }
 
   Result<size_t> readDeflated(char* out, size_t size) {
-    if (!inflating_) return std::unexpected(newError("zip: couldn't start inflating"));
+    if (!inflating_) return failure(newError("zip: couldn't start inflating"));
     if (streamEnd_) return 0;
     z_.next_out = reinterpret_cast<Bytef*>(out);
     // zlib counts in uInt: one call fills at most 1 GiB of a larger buffer.
@@ -115,7 +115,7 @@ class EntryReader : public ZipEntryReader {
     while (z_.avail_out > 0) {
       if (z_.avail_in == 0) {
         auto n = readRaw(input_.data(), input_.size());
-        if (!n) return std::unexpected(n.error());
+        if (!n) return failure(n.error());
         z_.next_in = reinterpret_cast<Bytef*>(input_.data());
         z_.avail_in = static_cast<uInt>(*n);
       }
@@ -126,9 +126,9 @@ class EntryReader : public ZipEntryReader {
         break;
       }
       if (rc != Z_OK && !(rc == Z_BUF_ERROR && z_.avail_out != before))
-        return std::unexpected(errorf("zip: damaged deflate data (%s)", z_.msg ? z_.msg : "no progress"));
+        return failure(errorf("zip: damaged deflate data (%s)", z_.msg ? z_.msg : "no progress"));
       if (z_.avail_in == 0 && remaining_ == 0 && z_.avail_out == before)
-        return std::unexpected(newError("zip: deflate data ends early"));
+        return failure(newError("zip: deflate data ends early"));
       if (z_.avail_out != before) break;  // hand over what we have
     }
     return room - z_.avail_out;
@@ -193,7 +193,7 @@ Result<Directory> directoryOf(std::ifstream& in, const unsigned char* end, std::
         break;
       }
     }
-    if (!found) return std::unexpected(formatError("bad zip64 end record"));
+    if (!found) return failure(formatError("bad zip64 end record"));
     d.count = le64(rec + 32);
     d.size = le64(rec + 40);
     d.offset = le64(rec + 48);
@@ -206,17 +206,17 @@ Result<Directory> directoryOf(std::ifstream& in, const unsigned char* end, std::
 
 Result<ZipArchive> ZipArchive::open(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return std::unexpected(systemError("open", path.string(), errno ? errno : ENOENT));
+  if (!in) return failure(systemError("open", path.string(), errno ? errno : ENOENT));
   std::error_code ec;
   std::uint64_t size = std::filesystem::file_size(path, ec);
-  if (ec) return std::unexpected(systemError("stat", path.string(), ec));
-  if (size < endSize) return std::unexpected(formatError("too short"));
+  if (ec) return failure(systemError("stat", path.string(), ec));
+  if (size < endSize) return failure(formatError("too short"));
 
   std::uint64_t tailSize = std::min<std::uint64_t>(size, 65535 + endSize);
   std::vector<unsigned char> tail(tailSize);
-  if (!readAt(in, size - tailSize, tail.data(), tail.size())) return std::unexpected(formatError("unreadable end"));
+  if (!readAt(in, size - tailSize, tail.data(), tail.size())) return failure(formatError("unreadable end"));
   auto candidates = endCandidates(tail);
-  if (candidates.empty()) return std::unexpected(formatError("no end of central directory"));
+  if (candidates.empty()) return failure(formatError("no end of central directory"));
 
   // A signature in a comment can also read as the end of an empty archive,
   // so an archive with entries wins over an empty one. The first
@@ -230,16 +230,16 @@ Result<ZipArchive> ZipArchive::open(const std::filesystem::path& path) {
     if (!zip && !first) first = zip.error();
   }
   if (empty) return std::move(*empty);
-  return std::unexpected(first);
+  return failure(first);
 }
 
 Result<ZipArchive> ZipArchive::readDirectory(std::ifstream& in, const std::filesystem::path& path, std::uint64_t size,
                                              const unsigned char* end, std::uint64_t endOffset) {
   auto where = directoryOf(in, end, endOffset);
-  if (!where) return std::unexpected(where.error());
+  if (!where) return failure(where.error());
   Directory d = *where;
-  if (d.offset > size || d.size > size - d.offset) return std::unexpected(formatError("directory past the end"));
-  if (d.count > d.size / centralSize) return std::unexpected(formatError("entry count too large"));
+  if (d.offset > size || d.size > size - d.offset) return failure(formatError("directory past the end"));
+  if (d.count > d.size / centralSize) return failure(formatError("entry count too large"));
 
   // Offsets count from the archive's start, which is the file's start unless
   // something was put in front: trust the shift only where the directory
@@ -250,7 +250,7 @@ Result<ZipArchive> ZipArchive::readDirectory(std::ifstream& in, const std::files
            (d.count == 0 || (dir.size() >= 4 && le32(dir.data()) == sigCentral));
   };
   if (!dirAt(0)) {
-    if (d.base == 0 || !dirAt(d.base)) return std::unexpected(formatError("unreadable directory"));
+    if (d.base == 0 || !dirAt(d.base)) return failure(formatError("unreadable directory"));
   } else {
     d.base = 0;
   }
@@ -261,11 +261,11 @@ Result<ZipArchive> ZipArchive::readDirectory(std::ifstream& in, const std::files
   size_t pos = 0;
   for (std::uint64_t i = 0; i < d.count; ++i) {
     if (pos + centralSize > dir.size() || le32(&dir[pos]) != sigCentral)
-      return std::unexpected(formatError("bad directory entry"));
+      return failure(formatError("bad directory entry"));
     const unsigned char* h = &dir[pos];
     size_t nameLen = le16(h + 28), extraLen = le16(h + 30), commentLen = le16(h + 32);
     if (pos + centralSize + nameLen + extraLen + commentLen > dir.size())
-      return std::unexpected(formatError("directory entry past the directory"));
+      return failure(formatError("directory entry past the directory"));
     ZipEntry e;
     e.flags = le16(h + 8);
     e.method = le16(h + 10);
@@ -284,17 +284,17 @@ Result<ZipArchive> ZipArchive::readDirectory(std::ifstream& in, const std::files
 }
 
 Result<std::unique_ptr<ZipEntryReader>> ZipArchive::openEntry(const ZipEntry& e) const {
-  if (e.flags & 0x1) return std::unexpected(errorf("zip: %s is encrypted", e.name));
-  if (e.method != 0 && e.method != 8) return std::unexpected(errorf("zip: %s uses unsupported compression method %d", e.name, e.method));
-  if (e.method == 0 && e.compressedSize != e.size) return std::unexpected(formatError("stored entry sizes differ"));
+  if (e.flags & 0x1) return failure(errorf("zip: %s is encrypted", e.name));
+  if (e.method != 0 && e.method != 8) return failure(errorf("zip: %s uses unsupported compression method %d", e.name, e.method));
+  if (e.method == 0 && e.compressedSize != e.size) return failure(formatError("stored entry sizes differ"));
   std::ifstream in(path_, std::ios::binary);
-  if (!in) return std::unexpected(systemError("open", path_.string(), errno ? errno : ENOENT));
+  if (!in) return failure(systemError("open", path_.string(), errno ? errno : ENOENT));
   unsigned char h[localSize];
   if (e.headerOffset > fileSize_ || !readAt(in, e.headerOffset, h, sizeof h) || le32(h) != sigLocal)
-    return std::unexpected(formatError("bad local header of " + e.name));
+    return failure(formatError("bad local header of " + e.name));
   std::uint64_t dataStart = e.headerOffset + localSize + le16(h + 26) + le16(h + 28);
   if (dataStart > fileSize_ || e.compressedSize > fileSize_ - dataStart)
-    return std::unexpected(formatError("data of " + e.name + " runs past the archive"));
+    return failure(formatError("data of " + e.name + " runs past the archive"));
   return std::make_unique<EntryReader>(std::move(in), e, dataStart);
 }
 

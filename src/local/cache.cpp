@@ -4,8 +4,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "base/fsio.h"
 #include "local/datadir.h"
-#include "local/fsio.h"
 
 namespace skid::local {
 
@@ -83,19 +83,7 @@ Error saveCache(const std::string& path, const Cache& cache) {
   // Written beside the file and renamed over it: a save stopped half-way
   // (a full disk, the launcher killed) leaves the old record, not an empty
   // file that would read as no nickname.
-  const std::string tmp = path + ".tmp";
-  std::error_code ignored;
-  if (Error err = fsio::writeFile(tmp, text, perms::owner_read | perms::owner_write)) {
-    fs::remove(fsio::toPath(tmp), ignored);
-    return err;
-  }
-  std::error_code ec;
-  fs::rename(fsio::toPath(tmp), fsio::toPath(path), ec);
-  if (ec) {
-    fs::remove(fsio::toPath(tmp), ignored);
-    return systemError("rename", tmp + " " + path, ec);
-  }
-  return {};
+  return fsio::replaceFile(path, text, perms::owner_read | perms::owner_write);
 }
 
 }  // namespace skid::local

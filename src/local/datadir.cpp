@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "local/fsio.h"
+#include "base/fsio.h"
 #include "platform/platform.h"
 
 namespace skid::local {

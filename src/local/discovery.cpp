@@ -51,7 +51,7 @@ std::vector<std::string> gameDirs() {
 
 std::string GameDir() {
   // A setting that no longer holds the game is passed over, not reported.
-  auto [settings, err] = LoadSettings();
+  const Settings settings = LoadSettings().value_or(Settings{});
   if (auto it = settings.find("GameDir"); it != settings.end() && !it->second.empty() && holdsGame(it->second))
     return it->second;
   auto dirs = gameDirs();

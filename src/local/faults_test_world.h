@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "base/context.h"
+#include "base/fsio.h"
 #include "base/hash.h"
 #include "base/tempdir.h"
-#include "local/fsio.h"
 #include "local/testenv.h"
 #include "platform/platform.h"
 

@@ -11,11 +11,12 @@
 #include <system_error>
 #include <thread>
 
+#include "base/defer.h"
+#include "base/fsio.h"
 #include "base/json.h"
 #include "base/tempdir.h"
 #include "base/zip.h"
 #include "local/datadir.h"
-#include "local/fsio.h"
 #include "local/patch.h"
 #include "platform/platform.h"
 
@@ -187,13 +188,10 @@ Error WithInstaller(const std::string& zipPath, const std::function<Error(const 
 
   auto dir = TempDir::make("", "skid-install-*");
   if (!dir) return dir.error();
-  struct Cleanup {
-    TempDir& dir;
-    ~Cleanup() {
-      removeTree(dir.path());
-      dir.remove();
-    }
-  } cleanup{*dir};
+  Defer cleanup{[&dir = *dir] {
+    removeTree(dir.path());
+    (void)dir.remove();  // best effort: a leftover is only clutter in the temporary folder
+  }};
 
   std::string exe = fsio::fromPath(dir->path() / installerName);
   if (Error e = extract(*zip, *found, exe)) return e;

@@ -13,11 +13,9 @@
 
 #include "base/context.h"
 #include "base/error.h"
+#include "base/progress.h"
 
 namespace skid::local {
-
-// A fraction and a label, forwarded to the page unchanged.
-using Stages = std::function<void(double, std::string)>;
 
 // The installer's name inside the Windows Patch zip (any letter case).
 inline constexpr const char* installerName = "skid-install.exe";
@@ -74,7 +72,7 @@ Error UpdateGame(const Context& ctx, const std::string& installer, const std::st
 // Downloads the hosted update into workDir, checks its pinned SHA-256 and
 // unpacks its three files into workDir/"skid-1.2"; returns that folder.
 Result<std::string> FetchUpdate12(const Context& ctx, const std::string& url, const std::string& sha256,
-                                  const std::string& workDir, const std::function<void(double)>& progress);
+                                  const std::string& workDir, const Progress& progress);
 
 // Repairs the bad paths of a file check: the disc's files through the
 // installer's "--repair", then the 1.2 update's files through UpdateGame.

@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/fsio.h"
 #include "base/tempdir.h"
 #include "file_host.h"
-#include "local/fsio.h"
 #include "local/installer.h"
 #include "local/testenv.h"
 #include "patch_zip.h"

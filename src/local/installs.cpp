@@ -1,8 +1,8 @@
 #include "local/installs.h"
 
+#include "base/fsio.h"
 #include "local/datadir.h"
 #include "local/discovery.h"
-#include "local/fsio.h"
 #include "local/patch.h"
 #include "local/settings.h"
 #include "local/steam.h"
@@ -20,7 +20,7 @@ Install InstallAt(const std::string& dir) {
 
 std::vector<Install> FindInstalls() {
   std::vector<std::string> dirs = gameDirs();
-  auto [settings, ignored] = LoadSettings();
+  const Settings settings = LoadSettings().value_or(Settings{});  // an unreadable file chooses nothing
   auto chosen = settings.find("GameDir");
   if (chosen != settings.end() && !chosen->second.empty() && holdsGame(chosen->second)) {
     bool found = false;

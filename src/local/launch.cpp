@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/fsio.h"
 #include "build_constants.h"
 #include "local/discovery.h"
-#include "local/fsio.h"
 #include "local/steam.h"
 #include "platform/platform.h"
 

@@ -74,8 +74,8 @@ std::string firstEvent(std::string_view query) {
 
 }  // namespace
 
-std::pair<std::int64_t, bool> LinkEvent(std::string_view text) {
-  const std::pair<std::int64_t, bool> rejected{0, false};
+std::optional<std::int64_t> LinkEvent(std::string_view text) {
+  constexpr std::nullopt_t rejected = std::nullopt;
   for (unsigned char c : text)
     if (c < 0x20 || c == 0x7f) return rejected;
 
@@ -117,7 +117,7 @@ std::pair<std::int64_t, bool> LinkEvent(std::string_view text) {
   bool signOk = !(number.starts_with('+') && digits.starts_with('-'));
   if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size() || !signOk || event < 0)
     event = 0;
-  return {event, true};
+  return event;
 }
 
 }  // namespace skid::local

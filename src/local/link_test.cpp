@@ -48,9 +48,9 @@ TEST(LinkEvent, AcceptsOnlyLaunchLinks) {
       {"C:\\Games\\Skid", false, 0},
   };
   for (const auto& c : cases) {
-    auto [event, accepted] = LinkEvent(c.text);
-    EXPECT_EQ(accepted, c.accepted) << c.text;
-    EXPECT_EQ(event, c.event) << c.text;
+    auto event = LinkEvent(c.text);
+    EXPECT_EQ(event.has_value(), c.accepted) << c.text;
+    EXPECT_EQ(event.value_or(0), c.event) << c.text;
   }
 }
 

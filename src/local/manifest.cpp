@@ -4,7 +4,7 @@
 #include <map>
 
 #include "local/builtin_data.h"
-#include "local/settings.h"
+#include "local/settings_internal.h"
 
 namespace skid::local {
 
@@ -79,7 +79,7 @@ Result<std::vector<manifestEntry>> parseManifest(std::string_view text) {
       ok = !sizeText.empty() && begin != sizeText.data() + sizeText.size() && ec == std::errc() &&
            end == sizeText.data() + sizeText.size() && !(sizeText.starts_with('+') && sizeText[1] == '-');
     }
-    if (!ok) return std::unexpected(errorf("bad manifest line %q", raw));
+    if (!ok) return failure(errorf("bad manifest line %q", raw));
     std::string path(r.fields[2]);
     auto [it, added] = index.try_emplace(path, entries.size());
     if (added) entries.emplace_back();

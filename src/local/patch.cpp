@@ -6,13 +6,14 @@
 #include <fstream>
 #include <system_error>
 
+#include "base/defer.h"
+#include "base/files.h"
+#include "base/fsio.h"
 #include "base/json.h"
+#include "base/localpath.h"
 #include "base/step_hook_internal.h"
 #include "local/builtin_data.h"
-#include "local/files.h"
-#include "local/fsio.h"
-#include "local/localpath.h"
-#include "local/settings.h"
+#include "local/settings_internal.h"
 #include "local/verify.h"
 
 namespace skid::local {
@@ -87,13 +88,13 @@ Result<std::vector<patchFile>> patchFiles(const ZipArchive& zip) {
     if (e.name.ends_with('/')) continue;
     std::string clean = cleanZipPath(e.name);
     if (!isLocal(clean) || equalFold(clean, patchRecordName))
-      return std::unexpected(errorf("the Windows Patch download has a bad path %q", e.name));
+      return failure(errorf("the Windows Patch download has a bad path %q", e.name));
     if (patchName(clean)) {
       haveDll = haveDll || equalFold(clean, "dinput8.dll");
       taken.push_back({e, clean});
     }
   }
-  if (!haveDll) return std::unexpected(newError("the download isn't a Windows Patch: it has no dinput8.dll"));
+  if (!haveDll) return failure(newError("the download isn't a Windows Patch: it has no dinput8.dll"));
   return taken;
 }
 
@@ -190,13 +191,10 @@ Error InstallPatch(const Context& ctx, const std::string& zipPath, const std::st
   const std::string staging = under(gameDir, patchStagingName);
   std::error_code ec;
   fs::remove_all(fsio::toPath(staging), ec);
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code ignored;
-      fs::remove_all(dir, ignored);
-    }
-  } cleanup{fsio::toPath(staging)};
+  Defer cleanup{[dir = fsio::toPath(staging)] {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }};
 
   std::vector<std::string> names;
   for (const auto& f : *files) {
@@ -213,7 +211,9 @@ Error InstallPatch(const Context& ctx, const std::string& zipPath, const std::st
     stephook::at("patch: moved " + name);
   }
   auto [oldVersion, oldFiles] = readPatchRecord(gameDir);
-  removeFiles(gameDir, oldFiles, names);
+  // The new files are in place: an old one that won't go is left behind
+  // rather than failing an install that has already happened.
+  (void)removeFiles(gameDir, oldFiles, names);
   removeOldNotices(gameDir);
   stephook::at("patch: old files removed");
 
@@ -221,15 +221,8 @@ Error InstallPatch(const Context& ctx, const std::string& zipPath, const std::st
   std::string record = version + "\n";
   for (const auto& n : names) record += n + "\n";
   const std::string recordPath = under(gameDir, patchRecordName);
-  if (Error e = fsio::writeFile(recordPath + ".tmp", record, fileMode)) {
-    // Not left half-written in the player's game folder.
-    fs::remove(fsio::toPath(recordPath + ".tmp"), ec);
-    return e;
-  }
-  if (Error e = replace(recordPath + ".tmp", recordPath)) {
-    fs::remove(fsio::toPath(recordPath + ".tmp"), ec);
-    return e;
-  }
+  // Not left half-written in the player's game folder.
+  if (Error e = fsio::replaceFile(recordPath, record, fileMode)) return e;
   stephook::at("patch: record replaced");
   return {};
 }

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/localpath.h"
 #include "base/tempdir.h"
-#include "local/localpath.h"
 #include "local/testenv.h"
 #include "reference_game.h"
 #include "zip_maker.h"

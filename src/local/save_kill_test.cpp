@@ -9,7 +9,7 @@
 #include "file_host.h"
 #include "local/cache.h"
 #include "local/faults_test_world.h"
-#include "local/settings.h"
+#include "local/settings_internal.h"
 #include "local/testenv.h"
 
 namespace skid::local {
@@ -43,13 +43,13 @@ TEST_F(SaveKill, SettingsSaveKilledAtEachStep) {
     ASSERT_EQ(run.stoppedAt, step) << run.output;
 
     EXPECT_EQ(slurp(file), old) << "the old file, whole";
-    auto [loaded, err] = loadSettings(file.string());
-    EXPECT_FALSE(err);
-    EXPECT_EQ(loaded, (Settings{{"Relay", "on"}, {"Bloom", "1"}}));
+    auto loaded = loadSettings(file.string());
+    EXPECT_TRUE(loaded.has_value());
+    EXPECT_EQ(loaded.value_or(Settings{}), (Settings{{"Relay", "on"}, {"Bloom", "1"}}));
 
     // The next save is not bothered by what the killed one left.
     ASSERT_FALSE(saveSettings(file.string(), {{"Relay", "off"}}));
-    EXPECT_EQ(loadSettings(file.string()).first, (Settings{{"Relay", "off"}, {"Bloom", "1"}}));
+    EXPECT_EQ(loadSettings(file.string()).value_or(Settings{}), (Settings{{"Relay", "off"}, {"Bloom", "1"}}));
     EXPECT_TRUE(slurp(file).starts_with("; the player's comment\r\n"));
     EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
   }

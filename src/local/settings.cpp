@@ -1,10 +1,11 @@
-#include "local/settings.h"
+#include "local/settings_internal.h"
 
+#include <filesystem>
 #include <mutex>
 #include <set>
 
+#include "base/fsio.h"
 #include "local/datadir.h"
-#include "local/fsio.h"
 
 namespace skid::local {
 
@@ -59,7 +60,7 @@ struct Line {
 };
 
 Line classify(std::string_view line) {
-  if (auto [name, isHeader] = sectionName(line); isHeader) return {Line::Header, std::move(name), {}};
+  if (auto name = sectionName(line)) return {Line::Header, std::move(*name), {}};
   size_t eq = line.find('=');
   if (eq == std::string_view::npos) return {};
   std::string_view key = trimSpace(line.substr(0, eq));
@@ -87,7 +88,7 @@ Result<std::vector<std::string>> readLines(const std::string& path) {
   auto text = fsio::readFile(path);
   if (!text) {
     if (isNotExist(text.error())) return std::vector<std::string>{};
-    return std::unexpected(text.error());
+    return failure(text.error());
   }
   std::vector<std::string> lines;
   if (text->empty()) return lines;
@@ -102,10 +103,10 @@ Result<std::vector<std::string>> readLines(const std::string& path) {
   return lines;
 }
 
-std::pair<std::string, bool> sectionName(std::string_view line) {
+std::optional<std::string> sectionName(std::string_view line) {
   std::string_view t = trimSpace(line);
-  if (t.size() < 2 || t.front() != '[' || t.back() != ']') return {"", false};
-  return {std::string(trimSpace(t.substr(1, t.size() - 2))), true};
+  if (t.size() < 2 || t.front() != '[' || t.back() != ']') return std::nullopt;
+  return std::string(trimSpace(t.substr(1, t.size() - 2)));
 }
 
 std::string keyName(std::string_view line) {
@@ -113,19 +114,19 @@ std::string keyName(std::string_view line) {
   return l.kind == Line::Setting ? l.name : std::string();
 }
 
-std::pair<std::string, bool> settingAt(std::string_view section, std::string_view key) {
+std::optional<std::string> settingAt(std::string_view section, std::string_view key) {
   for (const auto& row : knownSettings)
-    if (row.section == section && row.key == key) return {std::string(row.name), true};
-  return {"", false};
+    if (row.section == section && row.key == key) return std::string(row.name);
+  return std::nullopt;
 }
 
 std::string settingsPath() { return fsio::join(dataDir(), "settings.ini"); }
 
-std::pair<Settings, Error> LoadSettings() { return loadSettings(settingsPath()); }
+Result<Settings> LoadSettings() { return loadSettings(settingsPath()); }
 
-std::pair<Settings, Error> loadSettings(const std::string& path) {
+Result<Settings> loadSettings(const std::string& path) {
   auto lines = readLines(path);
-  if (!lines) return {Settings{}, lines.error()};
+  if (!lines) return failure(lines.error());
   Settings settings;
   std::string section;
   for (const std::string& text : *lines) {
@@ -133,10 +134,10 @@ std::pair<Settings, Error> loadSettings(const std::string& path) {
     if (line.kind == Line::Header) {
       section = line.name;
     } else if (line.kind == Line::Setting) {
-      if (auto [name, found] = settingAt(section, line.name); found) settings[name] = line.value;
+      if (auto name = settingAt(section, line.name)) settings[*name] = line.value;
     }
   }
-  return {std::move(settings), Error()};
+  return settings;
 }
 
 Error SaveSettings(const Settings& changes) { return saveSettings(settingsPath(), changes); }
@@ -166,11 +167,11 @@ Error saveSettings(const std::string& path, const Settings& changes) {
       continue;
     }
     if (line.kind == Line::Setting) {
-      auto [name, found] = settingAt(blocks.back().section, line.name);
-      if (auto change = changes.find(name); found && change != changes.end()) {
-        if (!change->second.empty() && !written.contains(name))
+      auto name = settingAt(blocks.back().section, line.name);
+      if (auto change = name ? changes.find(*name) : changes.end(); change != changes.end()) {
+        if (!change->second.empty() && !written.contains(*name))
           blocks.back().lines.push_back(line.name + "=" + change->second);
-        written.insert(name);
+        written.insert(*name);
         continue;
       }
     }
@@ -214,29 +215,14 @@ Error saveSettings(const std::string& path, const Settings& changes) {
                                                           perms::group_exec | perms::others_read |
                                                           perms::others_exec))
     return err;
-  std::string tmp = path + ".tmp";
-  fs::path tmpPath = fsio::toPath(tmp);
-  if (Error err = fsio::writeFile(tmp, text, perms::owner_read | perms::owner_write |
-                                                 perms::group_read | perms::others_read)) {
-    // A part written before the disk filled up is no use to anyone.
-    std::error_code ignored;
-    fs::remove(tmpPath, ignored);
-    return err;
-  }
-  std::error_code ec;
-  if (auto& rename = detail::settingsRename()) ec = rename(tmpPath, target);
-  else fs::rename(tmpPath, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(tmpPath, ignored);
-    return systemError("rename", tmp + " " + path, ec);
-  }
-  return {};
+  return fsio::replaceFile(path, text,
+                           perms::owner_read | perms::owner_write | perms::group_read | perms::others_read,
+                           detail::settingsRename());
 }
 
 namespace detail {
-RenameFn& settingsRename() {
-  static RenameFn fn;
+fsio::RenameFn& settingsRename() {
+  static fsio::RenameFn fn;
   return fn;
 }
 }  // namespace detail

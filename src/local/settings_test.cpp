@@ -1,4 +1,4 @@
-#include "local/settings.h"
+#include "local/settings_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -93,9 +93,9 @@ TEST(Settings, LineKinds) {
       {"\xEF\xBB\xBFRelay=on", false, "", "\xEF\xBB\xBFRelay"},
   };
   for (const auto& r : rows) {
-    auto [section, isHeader] = sectionName(r.line);
-    EXPECT_EQ(isHeader, r.header) << ::testing::PrintToString(r.line);
-    EXPECT_EQ(section, r.section) << ::testing::PrintToString(r.line);
+    auto section = sectionName(r.line);
+    EXPECT_EQ(section.has_value(), r.header) << ::testing::PrintToString(r.line);
+    EXPECT_EQ(section.value_or(""), r.section) << ::testing::PrintToString(r.line);
     EXPECT_EQ(keyName(r.line), r.key) << ::testing::PrintToString(r.line);
   }
 }
@@ -117,7 +117,7 @@ TEST(Settings, SettingAt) {
       {"", "DrawDistance", false, ""},
   };
   for (const auto& r : rows)
-    EXPECT_EQ(settingAt(r.section, r.key), std::make_pair(r.name, r.found)) << r.section << "/" << r.key;
+    EXPECT_EQ(settingAt(r.section, r.key), r.found ? std::optional(r.name) : std::nullopt) << r.section << "/" << r.key;
 }
 
 TEST(Settings, AppendAfterContent) {
@@ -199,22 +199,22 @@ TEST_F(SettingsFile, Loading) {
   };
   for (const auto& r : rows) {
     spit(settingsPath(), r.text);
-    auto [settings, err] = LoadSettings();
-    EXPECT_FALSE(err) << r.what;
-    EXPECT_EQ(settings, r.want) << r.what;
+    auto settings = LoadSettings();
+    EXPECT_TRUE(settings.has_value()) << r.what;
+    EXPECT_EQ(settings.value_or(Settings{}), r.want) << r.what;
   }
 }
 
 TEST_F(SettingsFile, LoadingMissingAndUnreadable) {
-  auto [none, err] = LoadSettings();
-  EXPECT_FALSE(err);
-  EXPECT_TRUE(none.empty());
+  auto none = LoadSettings();
+  ASSERT_TRUE(none.has_value());
+  EXPECT_TRUE(none->empty());
   EXPECT_FALSE(fs::exists(dataDir())) << "a load creates nothing";
 
   fs::create_directories(settingsPath());  // exists, can't be read as a file
-  auto [settings, err2] = LoadSettings();
-  EXPECT_TRUE(err2);
-  EXPECT_TRUE(settings.empty());
+  auto settings = LoadSettings();
+  ASSERT_FALSE(settings.has_value());
+  EXPECT_TRUE(settings.error());
 }
 
 // ---------------------------------------------------------------------------
@@ -303,13 +303,13 @@ TEST_F(SettingsFile, Saving) {
     EXPECT_FALSE(fs::exists(settingsPath() + ".tmp")) << r.what;
 
     // What was saved loads back, and saving the same again changes nothing.
-    auto [loaded, loadErr] = LoadSettings();
-    ASSERT_FALSE(loadErr);
+    auto loaded = LoadSettings();
+    ASSERT_TRUE(loaded.has_value());
     for (const auto& [name, value] : r.changes) {
       bool known = std::any_of(knownSettings.begin(), knownSettings.end(),
                                [&](const KnownSetting& k) { return k.name == name; });
       if (known && !value.empty()) {
-        EXPECT_EQ(loaded[name], std::string(trimSpace(value))) << r.what << ": " << name;
+        EXPECT_EQ((*loaded)[name], std::string(trimSpace(value))) << r.what << ": " << name;
       }
     }
     ASSERT_FALSE(SaveSettings(r.changes));
@@ -333,7 +333,7 @@ TEST_F(SettingsFile, GameDirWithTheGame) {
   std::string dir = fsio::fromPath(game);
   ASSERT_FALSE(SaveSettings({{"GameDir", dir}}));
   EXPECT_EQ(slurp(settingsPath()), "GameDir=" + dir + "\n");
-  EXPECT_EQ(LoadSettings().first.at("GameDir"), dir);
+  EXPECT_EQ(LoadSettings().value_or(Settings{})["GameDir"], dir);
 }
 
 TEST_F(SettingsFile, RefusalsWriteNothing) {
@@ -389,10 +389,10 @@ TEST_F(SettingsFile, AFileInTheDataFoldersPlaceIsAnError) {
   ASSERT_TRUE(err);
 #ifndef _WIN32
   EXPECT_EQ(err.text(), "open " + at("blocked/settings.ini") + ": not a directory");
-  EXPECT_TRUE(loadSettings(at("blocked/settings.ini")).second);
+  EXPECT_FALSE(loadSettings(at("blocked/settings.ini")).has_value());
 #endif
   EXPECT_EQ(slurp(at("blocked")), "a file");
-  EXPECT_TRUE(loadSettings(at("blocked/settings.ini")).first.empty());
+  EXPECT_TRUE(loadSettings(at("blocked/settings.ini")).value_or(Settings{}).empty());
 }
 
 TEST_F(SettingsFile, TemporaryFileThatCantBeWrittenIsAnError) {
@@ -441,8 +441,9 @@ TEST_F(SettingsFile, ConcurrentSavesLoseNothing) {
     });
   for (auto& t : threads) t.join();
   for (const auto& e : errors) EXPECT_FALSE(e) << e.text();
-  auto [settings, err] = LoadSettings();
-  ASSERT_FALSE(err);
+  auto loaded = LoadSettings();
+  ASSERT_TRUE(loaded.has_value());
+  Settings& settings = *loaded;
   EXPECT_EQ(settings.size(), knownSettings.size() - 1);
   for (size_t i = 0; i < knownSettings.size(); ++i)
     if (knownSettings[i].name != "GameDir") {

@@ -1,6 +1,6 @@
 #include "local/steam.h"
 
-#include "local/localpath.h"
+#include "base/localpath.h"
 
 #include <algorithm>
 #include <array>
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/fsio.h"
 #include "build_constants.h"
 #include "local/datadir.h"
-#include "local/fsio.h"
 #include "local/vdf.h"
 
 namespace skid::local {

@@ -1,5 +1,5 @@
+#include "base/localpath.h"
 #include "local/steam.h"
-#include "local/localpath.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/fsio.h"
 #include "build_constants.h"
-#include "local/fsio.h"
 #include "local/steam_test_fixtures.h"
 #include "platform/platform.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/fsio.h"
 #include "base/scoped_env.h"
 #include "base/tempdir.h"
-#include "local/fsio.h"
 
 namespace skid::local::localtest {
 

@@ -3,10 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/fsio.h"
+#include "base/json.h"
 #include "base/tempdir.h"
 #include "base/zip.h"
 #include "build_constants.h"
-#include "local/fsio.h"
 #include "local/installer.h"
 #include "local/manifest.h"
 #include "local/patch.h"
@@ -47,23 +48,23 @@ std::string builtinUpdate12SHA256() {
 }
 
 Result<std::string> FetchUpdate12(const Context& ctx, const std::string& url, const std::string& sha256,
-                                  const std::string& workDir, const std::function<void(double)>& progress) {
+                                  const std::string& workDir, const Progress& progress) {
   std::string zipPath = fsio::join(workDir, "skid-1.2-update.zip");
   Error err = release::Download(ctx, url, zipPath, [&](double f) {
     if (progress) progress(f * 0.9);
   });
-  if (err) return std::unexpected(errorf("couldn't download the Skid 1.2 update: %w", err));
+  if (err) return failure(errorf("couldn't download the Skid 1.2 update: %w", err));
 
   std::string got = fileSHA256(zipPath);
   if (got.empty() || got != sha256) {
     // A file known to be wrong is not left lying about.
     std::error_code ignored;
     fs::remove(fsio::toPath(zipPath), ignored);
-    return std::unexpected(newError("the Skid 1.2 update download doesn't match its pinned SHA-256; try again"));
+    return failure(newError("the Skid 1.2 update download doesn't match its pinned SHA-256; try again"));
   }
 
   auto zip = ZipArchive::open(fsio::toPath(zipPath));
-  if (!zip) return std::unexpected(errorf("couldn't open the Skid 1.2 update: %w", zip.error()));
+  if (!zip) return failure(errorf("couldn't open the Skid 1.2 update: %w", zip.error()));
   std::string outDir = fsio::join(workDir, "skid-1.2");
   for (const auto& file : update12Files) {
     const ZipEntry* found = nullptr;
@@ -73,9 +74,9 @@ Result<std::string> FetchUpdate12(const Context& ctx, const std::string& url, co
         if (c == '\\') c = '/';
       if (equalFold(name, file)) found = &e;  // the last one counts
     }
-    if (!found) return std::unexpected(newError("the Skid 1.2 update has no " + file));
+    if (!found) return failure(newError("the Skid 1.2 update has no " + file));
     if (Error e = extract(*zip, *found, fsio::join(outDir, file)))
-      return std::unexpected(errorf("couldn't unpack %s: %w", file, e));
+      return failure(errorf("couldn't unpack %s: %w", file, e));
   }
   if (progress) progress(1);
   return outDir;

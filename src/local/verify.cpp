@@ -3,10 +3,10 @@
 #include <array>
 #include <filesystem>
 
+#include "base/files.h"
+#include "base/fsio.h"
 #include "base/hash.h"
 #include "local/discovery.h"
-#include "local/files.h"
-#include "local/fsio.h"
 
 namespace skid::local {
 
@@ -15,10 +15,10 @@ constexpr size_t blockSize = 32 * 1024;
 }
 
 Result<size_t> ctxReader::Read(char* buffer, size_t size) {
-  if (Error e = ctx.err()) return std::unexpected(e);
+  if (Error e = ctx.err()) return failure(e);
   r->read(buffer, static_cast<std::streamsize>(size));
   auto got = static_cast<size_t>(r->gcount());
-  if (got == 0 && r->bad()) return std::unexpected(newError("read failed"));
+  if (got == 0 && r->bad()) return failure(newError("read failed"));
   n += static_cast<std::int64_t>(got);
   if (tick) tick(n);
   return got;
@@ -26,7 +26,7 @@ Result<size_t> ctxReader::Read(char* buffer, size_t size) {
 
 Result<bool> fileMatches(const Context& ctx, const std::string& path, const std::string& sum, std::int64_t size,
                          const Tick& tick) {
-  if (Error e = ctx.err()) return std::unexpected(e);
+  if (Error e = ctx.err()) return failure(e);
   auto p = fsio::toPath(path);
   std::ifstream in(p, std::ios::binary);
   if (!in) return false;
@@ -40,7 +40,7 @@ Result<bool> fileMatches(const Context& ctx, const std::string& path, const std:
   for (;;) {
     auto n = reader.Read(buffer.data(), buffer.size());
     if (!n) {
-      if (Error e = ctx.err()) return std::unexpected(e);
+      if (Error e = ctx.err()) return failure(e);
       return false;
     }
     if (*n == 0) break;
@@ -70,7 +70,7 @@ Result<bool> entryMatches(const Context& ctx, const manifestEntry& entry, const 
 Result<std::vector<std::string>> checkFiles(const Context& ctx, std::string_view manifest, const std::string& gameDir,
                                             const std::string& libDir, const Progress& progress) {
   auto entries = parseManifest(manifest);
-  if (!entries) return std::unexpected(entries.error());
+  if (!entries) return failure(entries.error());
   double total = 0, done = 0, last = -1;
   for (const auto& e : *entries) total += static_cast<double>(e.front().size);
   Tick tick = [&](std::int64_t n) {
@@ -83,7 +83,7 @@ Result<std::vector<std::string>> checkFiles(const Context& ctx, std::string_view
   std::vector<std::string> bad;
   for (const auto& e : *entries) {
     auto ok = entryMatches(ctx, e, gameDir, libDir, tick);
-    if (!ok) return std::unexpected(ok.error());
+    if (!ok) return failure(ok.error());
     if (!*ok) bad.push_back(e.front().path);
     done += static_cast<double>(e.front().size);
   }
@@ -95,7 +95,7 @@ Result<std::vector<std::string>> CheckFiles(const Context& ctx, const Progress& 
   // No folder is no folder: joined onto "", the manifest's paths would
   // check the launcher's working folder.
   const std::string dir = GameDir();
-  if (dir.empty()) return std::unexpected(newError(noGameDir));
+  if (dir.empty()) return failure(newError(noGameDir));
   return checkFiles(ctx, gameManifest(), dir, "", progress);
 }
 

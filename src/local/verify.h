@@ -11,11 +11,11 @@
 
 #include "base/context.h"
 #include "base/error.h"
+#include "base/progress.h"
 #include "local/manifest.h"
 
 namespace skid::local {
 
-using Progress = std::function<void(double)>;
 using Tick = std::function<void(std::int64_t)>;
 
 // A reader that stops when its context ends and reports the bytes read so far.

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/fsio.h"
 #include "base/tempdir.h"
-#include "local/fsio.h"
 #include "reference_game.h"
 
 namespace skid::local {
@@ -148,9 +148,9 @@ TEST_F(VerifyTest, Versions) {
     std::string want;
   } cases[] = {
       {"1.2", [] {}, "1.2"},
-      {"second 1.2", [&] { testing::writeFileAt(game / "Skid.exe", testing::referenceExe(ExeForm::V12Alt)); }, "1.2"},
-      {"1.0", [&] { testing::writeFileAt(game / "Skid.exe", testing::referenceExe(ExeForm::V10)); }, "1.0"},
-      {"other", [&] { testing::writeFileAt(game / "Skid.exe", "MZ"); }, "unknown"},
+      {"second 1.2", [&] { EXPECT_FALSE(testing::writeFileAt(game / "Skid.exe", testing::referenceExe(ExeForm::V12Alt))); }, "1.2"},
+      {"1.0", [&] { EXPECT_FALSE(testing::writeFileAt(game / "Skid.exe", testing::referenceExe(ExeForm::V10))); }, "1.0"},
+      {"other", [&] { EXPECT_FALSE(testing::writeFileAt(game / "Skid.exe", "MZ")); }, "unknown"},
       {"unreadable", [&] { fs::remove(game / "Skid.exe"); fs::create_directory(game / "Skid.exe"); }, "unknown"},
       {"none", [&] { fs::remove(game / "Skid.exe"); }, ""},
   };

@@ -4,9 +4,9 @@
 #include <atomic>
 #include <sstream>
 
-#include "base/http.h"
 #include "online/client_internal.h"
 #include "online/decode.h"
+#include "platform/http.h"
 
 namespace skid::online {
 
@@ -27,14 +27,14 @@ bool blank(std::string_view s) {
 namespace detail {
 
 Result<Json> decodeFirst(const std::string& body) {
-  if (blank(body)) return std::unexpected(newError("unexpected end of JSON input"));
+  if (blank(body)) return failure(newError("unexpected end of JSON input"));
   try {
     std::istringstream in(toValidUTF8(body));
     Json value;
     in >> value;
     return value;
   } catch (const std::exception& e) {
-    return std::unexpected(errorf("json: %s", e.what()));
+    return failure(errorf("json: %s", e.what()));
   }
 }
 
@@ -180,14 +180,14 @@ Error decodeJSON(const Json& v, CodeAnswer& out) { return decodeRecord(v, "launc
 
 Result<User> Client::Session(const Context& ctx) const {
   SessionAnswer answer;
-  if (Error e = call(ctx, "GET", Site + apiPath + "session", Token, std::nullopt, answer)) return std::unexpected(e);
+  if (Error e = call(ctx, "GET", Site + apiPath + "session", Token, std::nullopt, answer)) return failure(e);
   return answer.user;
 }
 
 Result<Options> Client::LaunchOptions(const Context& ctx) const {
   Options options;
   if (Error e = call(ctx, "GET", Site + apiPath + "launch-options", Token, std::nullopt, options))
-    return std::unexpected(e);
+    return failure(e);
   return options;
 }
 
@@ -197,7 +197,7 @@ Result<std::string> Client::LaunchCode(const Context& ctx, std::int64_t gameAcco
   if (event != 0) body["event_id"] = event;
   body["game_account_id"] = gameAccount;
   CodeAnswer answer;
-  if (Error e = call(ctx, "POST", Site + apiPath + "launch-codes", Token, body, answer)) return std::unexpected(e);
+  if (Error e = call(ctx, "POST", Site + apiPath + "launch-codes", Token, body, answer)) return failure(e);
   return answer.code;
 }
 

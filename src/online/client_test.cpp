@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/http.h"
 #include "fake_online.h"
+#include "platform/http.h"
 
 namespace skid::online {
 namespace {

@@ -8,6 +8,7 @@
 
 #include <httplib.h>
 
+#include "base/defer.h"
 #include "base/hash.h"
 #include "online/client.h"
 #include "online/decode.h"
@@ -352,7 +353,7 @@ Result<std::string> SignIn(const Context& ctx, const std::string& site, const Op
   svr.set_read_timeout(1, 0);
   svr.set_write_timeout(1, 0);
   const int port = svr.bind_to_any_port("127.0.0.1");
-  if (port <= 0) return std::unexpected(newError("listen tcp 127.0.0.1:0: couldn't open a loopback port"));
+  if (port <= 0) return failure(newError("listen tcp 127.0.0.1:0: couldn't open a loopback port"));
 
   const std::string state = random();
   const std::string verifier = random();
@@ -363,12 +364,9 @@ Result<std::string> SignIn(const Context& ctx, const std::string& site, const Op
   loopback->start();
 
   // From here on the server and its port close on every way out.
-  struct Closer {
-    std::unique_ptr<LoopbackServer>& server;
-    ~Closer() { server->stop(); }
-  } closer{loopback};
+  Defer closer{[&loopback] { loopback->stop(); }};
 
-  if (Error err = open(authorizeURL(site, port, state, challenge(verifier)))) return std::unexpected(err);
+  if (Error err = open(authorizeURL(site, port, state, challenge(verifier)))) return failure(err);
 
   StopFunc unhook = ctx.onDone([queue] { queue->end(); });
   std::optional<std::string> code;
@@ -378,14 +376,14 @@ Result<std::string> SignIn(const Context& ctx, const std::string& site, const Op
     code = queue->code;
   }
   unhook();
-  if (!code) return std::unexpected(ctx.err());
+  if (!code) return failure(ctx.err());
 
   Json body = Json::object();
   body["code"] = *code;
   body["code_verifier"] = verifier;
   TokenAnswer answer;
-  if (Error err = call(ctx, "POST", site + "/api/launcher/token", "", body, answer)) return std::unexpected(err);
-  if (answer.token.empty()) return std::unexpected(newError("Skid Online didn't return a sign-in"));
+  if (Error err = call(ctx, "POST", site + "/api/launcher/token", "", body, answer)) return failure(err);
+  if (answer.token.empty()) return failure(newError("Skid Online didn't return a sign-in"));
   return answer.token;
 }
 

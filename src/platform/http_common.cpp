@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base/http.h"
 #include "base/json.h"
+#include "platform/http.h"
 
 namespace skid::http {
 
@@ -14,7 +14,7 @@ std::optional<std::string> headerValue(const Headers& headers, std::string_view 
 }
 
 std::string TransportError::text() const {
-  // Go names the operation after the method: "Get", "Post".
+  // The operation is named after the method: "Get", "Post" (base/error.h).
   std::string op;
   for (size_t i = 0; i < method.size(); ++i)
     op += static_cast<char>(i == 0 ? std::toupper(static_cast<unsigned char>(method[i]))
@@ -45,9 +45,9 @@ Result<std::string> Response::readAll(size_t limit) {
   char buf[32 * 1024];
   for (;;) {
     auto n = read(buf, sizeof buf);
-    if (!n) return std::unexpected(n.error());
+    if (!n) return failure(n.error());
     if (*n == 0) return out;
-    if (out.size() + *n > limit) return std::unexpected(errorf("answer from %q is larger than %d bytes", url, limit));
+    if (out.size() + *n > limit) return failure(errorf("answer from %q is larger than %d bytes", url, limit));
     out.append(buf, *n);
   }
 }

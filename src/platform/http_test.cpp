@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "base/http.h"
 #include "base/scoped_env.h"
+#include "platform/http.h"
 
 namespace skid::http {
 namespace {

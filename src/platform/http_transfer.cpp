@@ -83,7 +83,7 @@ Result<Response> Transfer::start(std::shared_ptr<Transfer> t, const Request& req
       req.timeout.count() > 0 ? WithTimeout(req.ctx, req.timeout) : WithCancel(req.ctx);
   if (auto err = t->ctx_.err()) {
     t->cancel_();
-    return std::unexpected(transportError(t->method_, t->url_, err));
+    return failure(transportError(t->method_, t->url_, err));
   }
   t->worker_ = std::thread([t] {
     t->run();
@@ -96,13 +96,13 @@ Result<Response> Transfer::start(std::shared_ptr<Transfer> t, const Request& req
 
   std::unique_lock lock(t->mu_);
   t->cv_.wait(lock, [&] { return t->aborted_ || t->published_ || t->finished_; });
-  Error failure;
-  if (t->aborted_) failure = transportError(t->method_, t->url_, t->abortReason_);
-  else if (!t->published_) failure = transportError(t->method_, t->url_, t->failure_ ? t->failure_ : newError("no answer"));
-  if (failure) {
+  Error err;
+  if (t->aborted_) err = transportError(t->method_, t->url_, t->abortReason_);
+  else if (!t->published_) err = transportError(t->method_, t->url_, t->failure_ ? t->failure_ : newError("no answer"));
+  if (err) {
     lock.unlock();
     t->close();
-    return std::unexpected(failure);
+    return failure(err);
   }
   Response r;
   r.status = t->head_.status;
@@ -122,7 +122,7 @@ Error Transfer::awaitBytes(std::unique_lock<std::mutex>& lock) {
 
 Result<size_t> Transfer::read(char* out, size_t size) {
   std::unique_lock lock(mu_);
-  if (Error err = awaitBytes(lock)) return std::unexpected(err);
+  if (Error err = awaitBytes(lock)) return failure(err);
   size_t n = std::min(size, buffer_.size() - bufferStart_);
   std::memcpy(out, buffer_.data() + bufferStart_, n);
   bufferStart_ += n;
@@ -138,7 +138,7 @@ Result<size_t> Transfer::read(char* out, size_t size) {
 Result<size_t> Transfer::readChunk(std::string& chunk) {
   std::unique_lock lock(mu_);
   chunk.clear();
-  if (Error err = awaitBytes(lock)) return std::unexpected(err);
+  if (Error err = awaitBytes(lock)) return failure(err);
   buffer_.erase(0, bufferStart_);
   bufferStart_ = 0;
   chunk.swap(buffer_);

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "base/http.h"
+#include "platform/http.h"
 
 namespace skid::http::detail {
 

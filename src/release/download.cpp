@@ -10,9 +10,10 @@
 #include <system_error>
 
 #include "base/hash.h"
-#include "base/http.h"
 #include "base/step_hook_internal.h"
+#include "platform/http.h"
 #include "release/download_digest.h"
+#include "release/download_internal.h"
 #include "release/release.h"
 
 namespace skid::release {
@@ -55,7 +56,7 @@ void counter::write(std::size_t size) {
   if (total > 0 && progress) progress(static_cast<double>(n) * 0.9 / static_cast<double>(total));
 }
 
-Error get(const Context& ctx, const Asset& asset, const std::string& dest, const ProgressFunc& progress) {
+Error get(const Context& ctx, const Asset& asset, const std::string& dest, const Progress& progress) {
   http::Request req;
   req.url = asset.URL;
   req.ctx = ctx;
@@ -113,7 +114,7 @@ Error get(const Context& ctx, const Asset& asset, const std::string& dest, const
   return {};
 }
 
-Error download(const Context& ctx, const Asset& asset, const std::string& dest, const ProgressFunc& progress) {
+Error download(const Context& ctx, const Asset& asset, const std::string& dest, const Progress& progress) {
   Error err = get(ctx, asset, dest, progress);
   if (err) {
     std::error_code ignored;
@@ -122,13 +123,13 @@ Error download(const Context& ctx, const Asset& asset, const std::string& dest, 
   return err;
 }
 
-Error Fetch(const Context& ctx, const Asset& asset, const std::string& dest, const ProgressFunc& progress) {
+Error Fetch(const Context& ctx, const Asset& asset, const std::string& dest, const Progress& progress) {
   if (Error e = download(ctx, asset, dest, progress)) return e;
   if (progress) progress(1);
   return {};
 }
 
-Error Download(const Context& ctx, const std::string& url, const std::string& dest, const ProgressFunc& progress) {
+Error Download(const Context& ctx, const std::string& url, const std::string& dest, const Progress& progress) {
   Asset a;
   a.URL = url;
   return Fetch(ctx, a, dest, progress);

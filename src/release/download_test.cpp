@@ -5,9 +5,10 @@
 #include <fstream>
 
 #include "base/hash.h"
-#include "base/http.h"
 #include "base/tempdir.h"
 #include "file_host.h"
+#include "platform/http.h"
+#include "release/download_internal.h"
 #include "release/release.h"
 
 namespace skid::release {
@@ -49,7 +50,7 @@ class Downloads : public ::testing::Test {
   std::optional<TempDir> tmp;
   std::string dest;
   std::vector<double> reports;
-  ProgressFunc record = [this](double f) { reports.push_back(f); };
+  Progress record = [this](double f) { reports.push_back(f); };
 };
 
 TEST_F(Downloads, FetchChecksSizeAndDigestAndReportsProgress) {

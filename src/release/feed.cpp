@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base/http.h"
+#include "platform/http.h"
 #include "release/feed_internal.h"
 #include "release/release.h"
 
@@ -83,25 +83,25 @@ Error getJSON(const Context& ctx, const std::string& url, Json& target) {
 
 Result<Release> Manifest(const Context& ctx, const std::string& feedURL, const std::string& base) {
   Json body;
-  if (Error e = getJSON(ctx, feedURL, body)) return std::unexpected(e);
+  if (Error e = getJSON(ctx, feedURL, body)) return failure(e);
   return feedRelease(body, base);
 }
 
 Result<Release> feedRelease(const Json& body, const std::string& base) {
   feedDoc doc;
-  if (Error e = decodeValue(body, doc, "release feed")) return std::unexpected(e);
-  if (doc.version.empty()) return std::unexpected(newError("release check: no version"));
+  if (Error e = decodeValue(body, doc, "release feed")) return failure(e);
+  if (doc.version.empty()) return failure(newError("release check: no version"));
   // The version becomes a file name and the first line of the patch record:
   // a line break or a separator in it would add names of its own there.
   if (!std::all_of(doc.version.begin(), doc.version.end(), versionChar))
-    return std::unexpected(errorf("release check: bad version %q", doc.version));
+    return failure(errorf("release check: bad version %q", doc.version));
   std::string root = base;
   while (!root.empty() && root.back() == '/') root.pop_back();
   Release rel;
   rel.Tag = "v" + doc.version;
   for (const auto& f : doc.files) {
     if (!isSHA256Hex(f.sha256) || f.name.empty() || f.key.empty() || f.size <= 0)
-      return std::unexpected(errorf("release check: bad entry for %q", f.name));
+      return failure(errorf("release check: bad entry for %q", f.name));
     rel.Assets.push_back({f.name, root + "/" + f.key, f.size, lower(f.sha256)});
   }
   return rel;

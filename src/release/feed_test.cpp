@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "base/http.h"
 #include "file_host.h"
+#include "platform/http.h"
+#include "release/feed_internal.h"
 #include "release/release.h"
 
 namespace skid::release {

@@ -41,7 +41,7 @@
 #include "local/cache.h"
 #include "local/installer.h"
 #include "local/patch.h"
-#include "local/settings.h"
+#include "local/settings_internal.h"
 #include "release/release.h"
 
 namespace {

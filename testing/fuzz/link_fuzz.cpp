@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto [event, isLink] = skid::local::LinkEvent(text);
-  if (event < 0 || (!isLink && event != 0)) __builtin_trap();
+  auto event = skid::local::LinkEvent(text);
+  if (event && *event < 0) __builtin_trap();
   return 0;
 }

@@ -5,13 +5,14 @@
 #include <string>
 
 #include "fuzz_files.h"
-#include "local/settings.h"
+#include "local/settings_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace skid::local;
   const std::string path = fuzz::put("settings.ini", data, size);
-  auto [loaded, err] = loadSettings(path);
-  if (err) __builtin_trap();
+  auto read = loadSettings(path);
+  if (!read) __builtin_trap();
+  const Settings& loaded = *read;
   for (const auto& [name, value] : loaded)
     if (value.find('\n') != std::string::npos) __builtin_trap();
 
@@ -19,8 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // back is what was saved, and the rest stays as it was.
   Settings changes{{"Relay", "fuzz.invalid:1"}, {"DrawDistance", "2.5"}, {"ShowFPS", ""}};
   if (saveSettings(path, changes)) return 0;
-  auto [again, err2] = loadSettings(path);
-  if (err2) __builtin_trap();
+  auto reread = loadSettings(path);
+  if (!reread) __builtin_trap();
+  Settings& again = *reread;
   if (again["Relay"] != "fuzz.invalid:1" || again["DrawDistance"] != "2.5" || again.contains("ShowFPS"))
     __builtin_trap();
   for (const auto& [name, value] : loaded)

@@ -11,7 +11,7 @@ namespace skid::platform {
 
 Result<FileID> fileIdentity(const std::filesystem::path& path) {
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return std::unexpected(systemError("stat", path.string(), errno));
+  if (::stat(path.c_str(), &st) != 0) return failure(systemError("stat", path.string(), errno));
   return FileID{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 

@@ -253,7 +253,7 @@ class CurlTransfer : public detail::Transfer {
   Error curlError(CURLcode rc) const {
     std::string msg = errbuf_[0] ? errbuf_ : curl_easy_strerror(rc);
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
-    // Go-style: messages start in lower case.
+    // Messages start in lower case (the shared wording, base/error.h).
     if (msg.size() > 1 && std::isupper(static_cast<unsigned char>(msg[0])) &&
         !std::isupper(static_cast<unsigned char>(msg[1])))
       msg[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(msg[0])));
@@ -276,7 +276,7 @@ class CurlTransfer : public detail::Transfer {
 Result<Response> send(Request req) {
   globalInit();
   auto t = std::make_shared<CurlTransfer>(req.method, req.url);
-  if (auto err = t->setUp(req)) return std::unexpected(transportError(req.method, req.url, err));
+  if (auto err = t->setUp(req)) return failure(transportError(req.method, req.url, err));
   return detail::Transfer::start(t, req);
 }
 

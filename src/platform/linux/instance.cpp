@@ -160,16 +160,16 @@ Result<std::unique_ptr<InstanceListener>> listenForSecondStarts(const std::strin
     // A socket file nobody answers on is left over from a launcher that died.
     if (int fd = connectTo(a); fd >= 0) {
       ::close(fd);
-      return std::unexpected(errorf("another launcher is listening on %s", a.file));
+      return failure(errorf("another launcher is listening on %s", a.file));
     }
     ::unlink(a.file.c_str());
   }
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return std::unexpected(systemError("socket", "", errno));
+  if (fd < 0) return failure(systemError("socket", "", errno));
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&a.addr), a.len) != 0 || ::listen(fd, 8) != 0) {
     int e = errno;
     ::close(fd);
-    return std::unexpected(systemError("listen", a.file.empty() ? id : a.file, e));
+    return failure(systemError("listen", a.file.empty() ? id : a.file, e));
   }
   if (!a.file.empty()) ::chmod(a.file.c_str(), 0600);
   return std::make_unique<SocketListener>(fd, a.file, std::move(onSecondStart));

@@ -153,7 +153,7 @@ class LinuxPipedChild : public PipedChild {
     for (;;) {
       ssize_t n = ::read(fd_, buffer, size);
       if (n >= 0) return static_cast<size_t>(n);
-      if (errno != EINTR) return std::unexpected(systemError("read", "child output", errno));
+      if (errno != EINTR) return failure(systemError("read", "child output", errno));
     }
   }
 
@@ -164,11 +164,11 @@ class LinuxPipedChild : public PipedChild {
     // hit a recycled process id.
     siginfo_t info{};
     while (::waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOWAIT) != 0)
-      if (errno != EINTR) return std::unexpected(systemError("wait", "child", errno));
+      if (errno != EINTR) return failure(systemError("wait", "child", errno));
     std::lock_guard lock(state_->mu);
     int st = 0;
     while (::waitpid(state_->pid, &st, 0) < 0)
-      if (errno != EINTR) return std::unexpected(systemError("wait", "child", errno));
+      if (errno != EINTR) return failure(systemError("wait", "child", errno));
     state_->reaped = true;
     state_->status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
     return state_->status;
@@ -196,11 +196,11 @@ class LinuxPipedChild : public PipedChild {
 
 Result<std::unique_ptr<PipedChild>> PipedChild::start(const std::filesystem::path& program,
                                                       const std::vector<std::string>& args, const Context& ctx) {
-  if (auto err = ctx.err()) return std::unexpected(err);
+  if (auto err = ctx.err()) return failure(err);
   auto run = invocationFor(program, args);
-  if (!run) return std::unexpected(run.error());
+  if (!run) return failure(run.error());
   int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return std::unexpected(systemError("pipe", "", errno));
+  if (::pipe2(fds, O_CLOEXEC) != 0) return failure(systemError("pipe", "", errno));
   SpawnSetup s;
   s.setFlags(POSIX_SPAWN_SETPGROUP);
   posix_spawnattr_setpgroup(&s.attr, 0);
@@ -215,7 +215,7 @@ Result<std::unique_ptr<PipedChild>> PipedChild::start(const std::filesystem::pat
   ::close(fds[1]);
   if (rc != 0) {
     ::close(fds[0]);
-    return std::unexpected(systemError("fork/exec", prog, rc));
+    return failure(systemError("fork/exec", prog, rc));
   }
   auto child = std::make_unique<LinuxPipedChild>(pid, fds[0]);
   child->bind(ctx);

@@ -35,12 +35,12 @@ Result<std::string> findWine(const std::filesystem::path& program) {
   std::string wine = getEnv("SKID_WINE");
   if (wine.empty()) {
     std::string found = findOnPath("wine");
-    if (found.empty()) return std::unexpected(wineMissing(program));
+    if (found.empty()) return failure(wineMissing(program));
     return found;
   }
   std::string found = wine.find('/') == std::string::npos ? findOnPath(wine) : std::filesystem::absolute(wine).string();
   if (found.empty() || !isExecutableFile(found))
-    return std::unexpected(errorf("SKID_WINE names %q, which isn't a program; set it to the Wine program, or unset it to use wine", wine));
+    return failure(errorf("SKID_WINE names %q, which isn't a program; set it to the Wine program, or unset it to use wine", wine));
   return found;
 }
 
@@ -64,7 +64,7 @@ std::string findOnPath(const std::string& name) {
 Result<Invocation> invocationFor(const std::filesystem::path& program, const std::vector<std::string>& args) {
   if (!isWindowsProgram(program)) return Invocation{program.string(), args};
   auto wine = findWine(program);
-  if (!wine) return std::unexpected(wine.error());
+  if (!wine) return failure(wine.error());
   // The child may start in another folder: Wine gets a path that holds there.
   Invocation run{*wine, {std::filesystem::absolute(program).string()}};
   run.args.insert(run.args.end(), args.begin(), args.end());

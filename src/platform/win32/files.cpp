@@ -12,9 +12,9 @@ Result<FileID> fileIdentity(const std::filesystem::path& path) {
   // needed to read the identity.
   win::Handle h(CreateFileW(path.wstring().c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h) return std::unexpected(win::lastError("CreateFile", path.string()));
+  if (!h) return failure(win::lastError("CreateFile", path.string()));
   BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(h.get(), &info)) return std::unexpected(win::lastError("GetFileInformationByHandle", path.string()));
+  if (!GetFileInformationByHandle(h.get(), &info)) return failure(win::lastError("GetFileInformationByHandle", path.string()));
   return FileID{info.dwVolumeSerialNumber,
                 (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }

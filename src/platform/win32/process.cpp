@@ -116,14 +116,14 @@ class WindowsPipedChild : public PipedChild {
       return static_cast<size_t>(got);
     DWORD err = GetLastError();
     if (err == ERROR_BROKEN_PIPE) return size_t{0};  // the child's end is closed
-    return std::unexpected(win::winError("ReadFile", "child output", err));
+    return failure(win::winError("ReadFile", "child output", err));
   }
 
   Result<int> wait() override {
     if (WaitForSingleObject(state_->process.get(), INFINITE) != WAIT_OBJECT_0)
-      return std::unexpected(win::lastError("WaitForSingleObject", "child"));
+      return failure(win::lastError("WaitForSingleObject", "child"));
     DWORD code = 0;
-    if (!GetExitCodeProcess(state_->process.get(), &code)) return std::unexpected(win::lastError("GetExitCodeProcess", "child"));
+    if (!GetExitCodeProcess(state_->process.get(), &code)) return failure(win::lastError("GetExitCodeProcess", "child"));
     std::lock_guard lock(state_->mu);
     state_->waited = true;
     return static_cast<int>(code);
@@ -148,16 +148,16 @@ class WindowsPipedChild : public PipedChild {
 
 Result<std::unique_ptr<PipedChild>> PipedChild::start(const std::filesystem::path& program,
                                                       const std::vector<std::string>& args, const Context& ctx) {
-  if (auto err = ctx.err()) return std::unexpected(err);
+  if (auto err = ctx.err()) return failure(err);
   HANDLE readEnd = nullptr, writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) return std::unexpected(win::lastError("CreatePipe"));
+  if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) return failure(win::lastError("CreatePipe"));
   win::Handle out(readEnd), childOut(writeEnd);
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   win::Handle null(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                OPEN_EXISTING, 0, nullptr));
-  if (!null) return std::unexpected(win::lastError("CreateFile", "NUL"));
+  if (!null) return failure(win::lastError("CreateFile", "NUL"));
   if (!SetHandleInformation(childOut.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT))
-    return std::unexpected(win::lastError("SetHandleInformation"));
+    return failure(win::lastError("SetHandleInformation"));
 
   // Only these two handles go to the child, whatever other threads have
   // made inheritable at the same time.
@@ -166,7 +166,7 @@ Result<std::unique_ptr<PipedChild>> PipedChild::start(const std::filesystem::pat
   InitializeProcThreadAttributeList(nullptr, 1, 0, &attrSize);
   std::vector<char> attrBuf(attrSize);
   auto* attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attrBuf.data());
-  if (!InitializeProcThreadAttributeList(attrs, 1, 0, &attrSize)) return std::unexpected(win::lastError("InitializeProcThreadAttributeList"));
+  if (!InitializeProcThreadAttributeList(attrs, 1, 0, &attrSize)) return failure(win::lastError("InitializeProcThreadAttributeList"));
   UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited, nullptr, nullptr);
 
   STARTUPINFOEXW si{};
@@ -183,7 +183,7 @@ Result<std::unique_ptr<PipedChild>> PipedChild::start(const std::filesystem::pat
                            nullptr, &si.StartupInfo, &pi);
   DWORD err = GetLastError();
   DeleteProcThreadAttributeList(attrs);
-  if (!ok) return std::unexpected(win::winError("CreateProcess", program.string(), err));
+  if (!ok) return failure(win::winError("CreateProcess", program.string(), err));
   CloseHandle(pi.hThread);
   // childOut closes here: the child's copy is then the only writer, so its
   // end (or its death) ends our reads.

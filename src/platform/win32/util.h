@@ -15,7 +15,7 @@ std::string narrow(std::wstring_view utf16);
 // The error of a failed Windows call, "CreateProcess C:\x.exe: Access is denied.",
 // as a SystemError whose code carries the Windows error number.
 Error winError(std::string op, std::string path, DWORD code);
-// An error whose text is the system's message for code alone, as Go prints it.
+// An error whose text is the system's message for code alone (base/error.h).
 Error windowsMessage(DWORD code);
 inline Error lastError(std::string op, std::string path = "") {
   return winError(std::move(op), std::move(path), GetLastError());

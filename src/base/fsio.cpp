@@ -1,4 +1,4 @@
-#include "local/fsio.h"
+#include "base/fsio.h"
 
 #include <cerrno>
 #include <fstream>
@@ -6,7 +6,7 @@
 
 #include "base/step_hook_internal.h"
 
-namespace skid::local::fsio {
+namespace skid::fsio {
 
 namespace fs = std::filesystem;
 
@@ -52,19 +52,19 @@ Result<std::string> readFile(const std::string& path) {
   fs::path p = toPath(path);
   std::error_code ec;
   fs::file_status st = fs::status(p, ec);
-  if (ec) return std::unexpected(systemError("open", path, ec));
+  if (ec) return failure(systemError("open", path, ec));
   if (fs::is_directory(st))
-    return std::unexpected(systemError("read", path, std::make_error_code(std::errc::is_a_directory)));
+    return failure(systemError("read", path, std::make_error_code(std::errc::is_a_directory)));
   errno = 0;
   std::ifstream in(p, std::ios::binary);
-  if (!in) return std::unexpected(systemError("open", path, errnoOr(EACCES)));
+  if (!in) return failure(systemError("open", path, errnoOr(EACCES)));
   std::string data;
   char buffer[64 * 1024];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     data.append(buffer, static_cast<size_t>(in.gcount()));
     if (!in) break;
   }
-  if (in.bad()) return std::unexpected(systemError("read", path, errnoOr(EIO)));
+  if (in.bad()) return failure(systemError("read", path, errnoOr(EIO)));
   return data;
 }
 
@@ -119,4 +119,22 @@ Error writeFile(const std::string& path, std::string_view data, fs::perms mode) 
   return {};
 }
 
-}  // namespace skid::local::fsio
+Error replaceFile(const std::string& path, std::string_view data, fs::perms mode, const RenameFn& rename) {
+  const std::string tmp = path + ".tmp";
+  const fs::path tmpPath = toPath(tmp);
+  std::error_code ignored;
+  if (Error err = writeFile(tmp, data, mode)) {
+    fs::remove(tmpPath, ignored);
+    return err;
+  }
+  std::error_code ec;
+  if (rename) ec = rename(tmpPath, toPath(path));
+  else fs::rename(tmpPath, toPath(path), ec);
+  if (ec) {
+    fs::remove(tmpPath, ignored);
+    return systemError("rename", tmp + " " + path, ec);
+  }
+  return {};
+}
+
+}  // namespace skid::fsio

@@ -40,7 +40,7 @@ struct Request {
 
 // A failure of the exchange itself: name lookup, connection, TLS, a broken
 // transfer, the time limit or cancellation. An answer with any HTTP status is
-// not one. Its text names the request the way Go does:
+// not one. Its text names the request (the wording of base/error.h):
 //   Get "http://127.0.0.1:9/api": couldn't connect to server ...
 struct TransportError : ErrorNode {
   std::string method, url;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace skid::local {
+namespace skid {
 
 // True when the file system can report on the path (it exists and its
 // attributes can be read).
@@ -12,4 +12,4 @@ bool exists(const std::string& path);
 // True when list holds text, letter case ignored.
 bool containsFold(const std::vector<std::string>& list, const std::string& text);
 
-}  // namespace skid::local
+}  // namespace skid

@@ -1,15 +1,16 @@
 #pragma once
-// Small file helpers shared by the data folder, the cache and the settings
-// file. Paths cross the module boundary as UTF-8 text; these turn them into
-// std::filesystem paths (wide on Windows) and report failures as Go's os
-// package words them ("open <path>: permission denied").
+// Small file helpers shared by every module that reads or writes the
+// player's files. Paths cross the module boundary as UTF-8 text; these turn them into
+// std::filesystem paths (wide on Windows) and report failures in the shared
+// wording of base/error.h ("open <path>: permission denied").
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
 
-namespace skid::local::fsio {
+namespace skid::fsio {
 
 // UTF-8 text → path (std::filesystem::u8path without the deprecation).
 std::filesystem::path toPath(const std::string& utf8);
@@ -35,4 +36,17 @@ Error mkdirAll(const std::filesystem::path& dir, std::filesystem::perms mode);
 // writes data.
 Error writeFile(const std::string& path, std::string_view data, std::filesystem::perms mode);
 
-}  // namespace skid::local::fsio
+// The rename step of replaceFile: std::filesystem::rename's outcome.
+using RenameFn = std::function<std::error_code(const std::filesystem::path& from,
+                                               const std::filesystem::path& to)>;
+
+// Rewrites a whole file so that a stop half-way (a full disk, the process
+// killed) leaves the old file, never a part of the new one: data goes to
+// path + ".tmp" through writeFile (mode as there), which is then renamed over
+// path. On failure the ".tmp" is removed and the error is writeFile's or
+// "rename <path>.tmp <path>: ...". The folder must exist already. rename,
+// when set, stands in for std::filesystem::rename (tests show a failing one).
+Error replaceFile(const std::string& path, std::string_view data, std::filesystem::perms mode,
+                  const RenameFn& rename = {});
+
+}  // namespace skid::fsio

@@ -1,11 +1,11 @@
-#include "local/files.h"
+#include "base/files.h"
 
 #include <filesystem>
 
+#include "base/fsio.h"
 #include "base/json.h"
-#include "local/fsio.h"
 
-namespace skid::local {
+namespace skid {
 
 bool exists(const std::string& path) {
   std::error_code ec;
@@ -19,4 +19,4 @@ bool containsFold(const std::vector<std::string>& list, const std::string& text)
   return false;
 }
 
-}  // namespace skid::local
+}  // namespace skid

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace skid::local {
+namespace skid {
 
 // Backslashes turned into "/", then cleaned lexically: "." and empty
 // elements dropped, an element followed by ".." dropped with it, no
@@ -18,4 +18,4 @@ std::string cleanZipPath(std::string_view name);
 // separate elements.
 bool isLocal(std::string_view path);
 
-}  // namespace skid::local
+}  // namespace skid

@@ -1,10 +1,10 @@
-#include "local/localpath.h"
+#include "base/localpath.h"
 
 #include <vector>
 
 #include "base/json.h"
 
-namespace skid::local {
+namespace skid {
 namespace {
 
 std::vector<std::string_view> elements(std::string_view path) {
@@ -86,4 +86,4 @@ bool isLocal(std::string_view path) {
   return true;
 }
 
-}  // namespace skid::local
+}  // namespace skid

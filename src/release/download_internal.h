@@ -1,0 +1,31 @@
+#pragma once
+// The steps of a checked download under Fetch and Download: only the release
+// module and its tests include this.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "base/context.h"
+#include "base/error.h"
+#include "base/progress.h"
+#include "release/release.h"
+
+namespace skid::release {
+
+// The progress of one download.
+struct counter {
+  std::int64_t n = 0;      // bytes written so far
+  std::int64_t total = 0;  // the announced length; 0 or less: unknown
+  Progress progress;
+  // Counts one written block and reports n × 0.9 / total when total is known.
+  void write(std::size_t size);
+};
+
+// get, and the destination removed when it fails.
+Error download(const Context& ctx, const skid::release::Asset& asset, const std::string& dest,
+               const Progress& progress);
+// One GET streamed into dest, the digest and the counter, then checked.
+Error get(const Context& ctx, const skid::release::Asset& asset, const std::string& dest,
+          const Progress& progress);
+
+}  // namespace skid::release
