@@ -25,7 +25,8 @@ enum WebResourceContext : int { kWebResourceContextAll = 0 };
 struct ICoreWebView2;
 struct ICoreWebView2Controller;
 struct ICoreWebView2Environment;
-struct ICoreWebView2WebResourceResponse;
+// Made by the environment and handed back to the view; we call none of its methods.
+struct ICoreWebView2WebResourceResponse : IUnknown {};
 
 // --- Handlers we implement: IUnknown, then Invoke. -----------------------
 
