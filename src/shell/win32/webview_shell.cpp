@@ -57,6 +57,9 @@ struct Host {
   bool pageReady = false;
   std::vector<std::string> waiting;  // messages held until the page is ready
   Error failure;                     // why the window closed early
+  // False once run() has returned: a completion the runtime delivers late
+  // finds no host behind it.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   ~Host() { releaseView(); }
 
@@ -145,6 +148,22 @@ struct Host {
       response->Release();
     }
     if (stream) stream->Release();
+  }
+
+  // The view inside the window, once both the window and the environment are there.
+  void makeView() {
+    auto* made = new ControllerCompleted([this, alive = alive](HRESULT hr, wv2::ICoreWebView2Controller* c) {
+      if (!*alive || !window) return S_OK;
+      if (FAILED(hr) || !c)
+        fail(errorf("couldn't make the WebView2 view: %w",
+                    platform::win::windowsMessage(static_cast<DWORD>(FAILED(hr) ? hr : E_FAIL))));
+      else
+        onViewReady(c);
+      return S_OK;
+    });
+    HRESULT hr = env->CreateCoreWebView2Controller(window, made);
+    made->Release();
+    if (FAILED(hr)) fail(errorf("couldn't make the WebView2 view: %w", platform::win::windowsMessage(static_cast<DWORD>(hr))));
   }
 
   void onViewReady(wv2::ICoreWebView2Controller* made) {
@@ -358,49 +377,49 @@ Error run(const Options& options, const Runtime& runtime) {
     wc.lpszClassName = kWindowClass;
     RegisterClassExW(&wc);
 
-    // The size given is the page's area; the frame comes on top.
-    RECT r{0, 0, options.width > 0 ? options.width : 960, options.height > 0 ? options.height : 600};
-    AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
-    host.window = CreateWindowExW(0, kWindowClass, widen(options.title).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, &host);
-    if (!host.window) {
-      result = platform::win::lastError("CreateWindow");
-    } else {
-      ShowWindow(host.window, SW_SHOWNORMAL);
-      UpdateWindow(host.window);
-
-      Error started = startEnvironment(runtime, profileFolder(), [&host](Result<wv2::ICoreWebView2Environment*> env) {
-        if (!host.window) return;
-        if (!env) return host.fail(env.error());
-        host.env = *env;
-        host.env->AddRef();
-        auto* made = new ControllerCompleted([&host](HRESULT hr, wv2::ICoreWebView2Controller* c) {
-          if (!host.window) return S_OK;
-          if (FAILED(hr) || !c)
-            host.fail(errorf("couldn't make the WebView2 view: %w",
-                             platform::win::windowsMessage(static_cast<DWORD>(FAILED(hr) ? hr : E_FAIL))));
-          else
-            host.onViewReady(c);
-          return S_OK;
-        });
-        HRESULT hr = host.env->CreateCoreWebView2Controller(host.window, made);
-        made->Release();
-        if (FAILED(hr))
-          host.fail(errorf("couldn't make the WebView2 view: %w", platform::win::windowsMessage(static_cast<DWORD>(hr))));
-      });
-      if (started) {
-        host.fail(started);
-      } else if (options.onStartup) {
-        auto window = std::make_shared<WebViewWindow>(host.queue, &host, DialogAnswers::from(options.dialogAnswers));
-        std::thread([hook = options.onStartup, window] { hook(window); }).detach();
+    // The runtime first: when it can't start there is no window to show.
+    bool envFailed = false;
+    Error started = startEnvironment(runtime, profileFolder(), [&, alive = host.alive](Result<wv2::ICoreWebView2Environment*> env) {
+      if (!*alive) return;
+      if (!env) {
+        envFailed = true;
+        return host.fail(env.error());
       }
-      runMessageLoop();
-      result = host.failure;
+      host.env = *env;
+      host.env->AddRef();
+      if (host.window) host.makeView();  // else once the window is there
+    });
+    if (started) {
+      result = started;
+    } else {
+      // The size given is the page's area; the frame comes on top.
+      RECT r{0, 0, options.width > 0 ? options.width : 960, options.height > 0 ? options.height : 600};
+      AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
+      host.window = CreateWindowExW(0, kWindowClass, widen(options.title).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, &host);
+      if (!host.window) {
+        result = platform::win::lastError("CreateWindow");
+      } else if (!envFailed) {
+        ShowWindow(host.window, SW_SHOWNORMAL);
+        UpdateWindow(host.window);
+        if (host.env) host.makeView();
+        if (options.onStartup) {
+          auto window = std::make_shared<WebViewWindow>(host.queue, &host, DialogAnswers::from(options.dialogAnswers));
+          std::thread([hook = options.onStartup, window] { hook(window); }).detach();
+        }
+        runMessageLoop();
+      }
+      if (!result) result = host.failure;
     }
     // Work still queued or posted later is dropped from here on.
     host.queue->close();
+    *host.alive = false;
     host.releaseView();
     if (host.window) DestroyWindow(host.window);
+    // The quit that closing the window posts is ours: a message box the
+    // caller shows next must not take it.
+    MSG quit;
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     UnregisterClassW(kWindowClass, instance);
     DeleteObject(background);
     host.queue.reset();
