@@ -296,30 +296,30 @@ class WebViewWindow : public Window {
       : queue_(std::move(queue)), host_(host), answers_(std::move(answers)) {}
 
   void emit(const std::string& name, const Json& data) override {
-    dispatch([this, m = eventMessage(name, data)] { host_->emit_impl(m); });
+    dispatch([h = host_, m = eventMessage(name, data)] { h->emit_impl(m); });
   }
   void unminimise() override {
-    dispatch([this] { host_->unminimise_impl(); });
+    dispatch([h = host_] { h->unminimise_impl(); });
   }
   void show() override {
-    dispatch([this] { host_->show_impl(); });
+    dispatch([h = host_] { h->show_impl(); });
   }
   void openURL(const std::string& url) override {
-    dispatch([this, url] { host_->openURL_impl(url); });
+    dispatch([h = host_, url] { h->openURL_impl(url); });
   }
   Result<std::string> chooseFolder(const std::string& title) override {
-    return waitForDialog([this, title] { return host_->chooseFolder_impl(title); });
+    return waitForDialog([h = host_, title] { return h->chooseFolder_impl(title); });
   }
   Result<std::string> chooseFile(const std::string& title, const std::string& filterName,
                                  const std::string& pattern) override {
     return waitForDialog(
-        [this, title, filterName, pattern] { return host_->chooseFile_impl(title, filterName, pattern); });
+        [h = host_, title, filterName, pattern] { return h->chooseFile_impl(title, filterName, pattern); });
   }
   void setClipboard(const std::string& text) override {
-    dispatch([this, text] { host_->setClipboard_impl(text); });
+    dispatch([h = host_, text] { h->setClipboard_impl(text); });
   }
   void quit() override {
-    dispatch([this] { host_->quit_impl(); });
+    dispatch([h = host_] { h->quit_impl(); });
   }
 
  private:
