@@ -1,0 +1,23 @@
+#pragma once
+// The system's browser and clipboard, as the window shell uses them.
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace skid::shell::win32 {
+
+// True for an http or https address: the only ones handed to the system,
+// which would otherwise start whatever program a scheme or a path names.
+bool isWebAddress(std::string_view url);
+
+// Opens the address in the default browser (ShellExecuteW) without waiting.
+Error openWebAddress(const std::string& url);
+
+// Puts UTF-8 text on the clipboard as CF_UNICODETEXT. The clipboard belongs
+// to `owner` afterwards (may be null).
+Error setClipboardText(HWND owner, const std::string& text);
+
+}  // namespace skid::shell::win32

@@ -1,0 +1,53 @@
+#include "shell/win32/environment.h"
+
+#include "platform/win32/util.h"
+#include "shell/win32/com_object.h"
+
+namespace skid::shell::win32 {
+namespace {
+
+// The export's shape, as the loader calls it: a flag the loader always
+// passes as true, installed (0) or fixed-folder (1) runtime, the profile
+// folder, the options, the completion handler.
+using CreateInternal = HRESULT(STDAPICALLTYPE*)(bool, int, PCWSTR, wv2::ICoreWebView2EnvironmentOptions*,
+                                                wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+
+// The oldest runtime that has every call we make.
+constexpr const wchar_t* kMinimumVersion = L"86.0.616.0";
+
+}  // namespace
+
+Error startEnvironment(const Runtime& runtime, const std::string& userDataFolder, EnvironmentReady ready) {
+  std::string client = runtimeClient(runtime);
+  // Kept loaded for the process's life: the environment's code lives in it.
+  HMODULE module = LoadLibraryExW(platform::win::widen(client).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  if (!module) return errorf("couldn't load the WebView2 Runtime: %w", platform::win::lastError("LoadLibrary", client));
+  auto create = reinterpret_cast<CreateInternal>(
+      reinterpret_cast<void*>(GetProcAddress(module, "CreateWebViewEnvironmentWithOptionsInternal")));
+  if (!create) {
+    FreeLibrary(module);
+    return errorf("couldn't start the WebView2 Runtime in %q: it has no entry point this launcher knows; "
+                  "install the current runtime from %s",
+                  runtime.folder, kRuntimeDownloadURL);
+  }
+
+  auto* options = new EnvironmentOptions(runtime.version.empty() ? kMinimumVersion : platform::win::widen(runtime.version));
+  auto* handler = new EnvironmentCompleted([ready](HRESULT hr, wv2::ICoreWebView2Environment* env) -> HRESULT {
+    if (FAILED(hr) || !env)
+      ready(std::unexpected(errorf("couldn't start the WebView2 Runtime: %w",
+                                   platform::win::windowsMessage(static_cast<DWORD>(FAILED(hr) ? hr : E_FAIL)))));
+    else
+      ready(env);
+    return S_OK;
+  });
+  std::wstring profile = platform::win::widen(userDataFolder);
+  HRESULT hr = create(true, runtime.version.empty() ? 1 : 0, profile.empty() ? nullptr : profile.c_str(), options,
+                      handler);
+  options->Release();
+  handler->Release();
+  if (FAILED(hr))
+    return errorf("couldn't start the WebView2 Runtime: %w", platform::win::windowsMessage(static_cast<DWORD>(hr)));
+  return {};
+}
+
+}  // namespace skid::shell::win32

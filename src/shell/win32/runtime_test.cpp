@@ -1,0 +1,134 @@
+#include "shell/win32/runtime.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "base/scoped_env.h"
+#include "base/tempdir.h"
+#include "platform/platform.h"
+#include "platform/win32/util.h"
+
+namespace skid::shell::win32 {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::win::widen;
+
+const wchar_t* kUserKey = L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+
+void writeValue(const wchar_t* name, const std::string& value) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kUserKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  std::wstring w = widen(value);
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(w.c_str()),
+                 static_cast<DWORD>((w.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+}
+
+// A runtime's files, as far as finding it needs them.
+void makeRuntimeFolder(const fs::path& folder) {
+  fs::create_directories(folder / "EBWebView" / "x64");
+  std::ofstream(folder / "EBWebView" / "x64" / "EmbeddedBrowserWebView.dll") << "MZ";
+}
+
+// The runtime registered for this user only, in the Wine prefix's registry,
+// with LOCALAPPDATA pointing at a folder of the test's own.
+class RuntimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (platform::registry().readString(platform::RegistryRoot::LocalMachine,
+                                        "SOFTWARE\\WOW6432Node\\Microsoft\\EdgeUpdate\\Clients\\"
+                                        "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}",
+                                        "pv"))
+      GTEST_SKIP() << "this machine has the runtime installed for all users";
+    RegDeleteTreeW(HKEY_CURRENT_USER, kUserKey);
+    auto dir = TempDir::make("", "skid-webview-*");
+    ASSERT_TRUE(dir);
+    dir_.emplace(std::move(*dir));
+    env_.set("LOCALAPPDATA", dir_->path().string());
+    env_.set("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", std::nullopt);
+  }
+  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kUserKey); }
+
+  fs::path userInstall(const std::string& version) const {
+    return dir_->path() / "Microsoft" / "EdgeWebView" / "Application" / version;
+  }
+
+  testenv::ScopedEnv env_;
+  std::optional<TempDir> dir_;
+};
+
+TEST_F(RuntimeTest, NotInstalledSaysWhatToInstall) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> pv;
+    bool files;
+  } cases[] = {
+      {"no registration", std::nullopt, true},
+      {"empty version", "", true},
+      {"uninstalled", "0.0.0.0", true},
+      {"registered, files gone", "124.0.2478.80", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kUserKey);
+    if (c.pv) writeValue(L"pv", *c.pv);
+    if (c.files) makeRuntimeFolder(userInstall(c.pv.value_or("0.0.0.0")));
+    auto rt = findRuntime();
+    ASSERT_FALSE(rt);
+    EXPECT_EQ(rt.error().text(),
+              "the Microsoft Edge WebView2 Runtime is not installed; install it from "
+              "https://go.microsoft.com/fwlink/p/?LinkId=2124703");
+  }
+}
+
+TEST_F(RuntimeTest, FindsThePerUserInstall) {
+  writeValue(L"pv", "124.0.2478.80");
+  makeRuntimeFolder(userInstall("124.0.2478.80"));
+  auto rt = findRuntime();
+  ASSERT_TRUE(rt) << rt.error().text();
+  EXPECT_EQ(rt->version, "124.0.2478.80");
+  EXPECT_TRUE(fs::equivalent(widen(rt->folder), userInstall("124.0.2478.80")));
+  EXPECT_TRUE(fs::is_regular_file(widen(runtimeClient(*rt))));
+}
+
+TEST_F(RuntimeTest, TheRegisteredLocationWinsOverTheDefaultFolder) {
+  fs::path elsewhere = dir_->path() / "Edge Runtime Ü";
+  writeValue(L"pv", "125.0.1.0");
+  writeValue(L"location", platform::win::narrow(elsewhere.wstring()) + "\\");
+  makeRuntimeFolder(elsewhere / "125.0.1.0");
+  makeRuntimeFolder(userInstall("125.0.1.0"));
+  auto rt = findRuntime();
+  ASSERT_TRUE(rt) << rt.error().text();
+  EXPECT_TRUE(fs::equivalent(widen(rt->folder), elsewhere / "125.0.1.0"));
+}
+
+TEST_F(RuntimeTest, TheFolderOverrideComesFirst) {
+  writeValue(L"pv", "124.0.2478.80");
+  makeRuntimeFolder(userInstall("124.0.2478.80"));
+  fs::path fixed = dir_->path() / "fixed";
+  makeRuntimeFolder(fixed);
+  env_.set("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", fixed.string());
+  auto rt = findRuntime();
+  ASSERT_TRUE(rt) << rt.error().text();
+  EXPECT_EQ(rt->version, "");
+  EXPECT_TRUE(fs::equivalent(widen(rt->folder), fixed));
+
+  // An override that names no runtime is a mistake to report, not a reason
+  // to quietly use another runtime.
+  env_.set("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", (dir_->path() / "nothing").string());
+  rt = findRuntime();
+  ASSERT_FALSE(rt);
+  EXPECT_NE(rt.error().text().find("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER names"), std::string::npos)
+      << rt.error().text();
+  EXPECT_NE(rt.error().text().find("https://go.microsoft.com/fwlink/p/?LinkId=2124703"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace skid::shell::win32

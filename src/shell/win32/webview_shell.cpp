@@ -1,0 +1,431 @@
+#include "shell/win32/webview_shell.h"
+
+#include <windows.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <future>
+#include <thread>
+
+#include "platform/win32/util.h"
+#include "shell/bridge.h"
+#include "shell/dialog_answers.h"
+#include "shell/win32/com_object.h"
+#include "shell/win32/desktop.h"
+#include "shell/win32/environment.h"
+#include "shell/win32/file_dialog.h"
+#include "shell/win32/page_request.h"
+#include "shell/win32/ui_queue.h"
+
+namespace skid::shell::win32 {
+namespace {
+
+using platform::win::narrow;
+using platform::win::widen;
+
+constexpr const wchar_t* kWindowClass = L"SkidLauncherWindow";
+
+// Takes a string the runtime allocated.
+std::string takeString(LPWSTR s) {
+  if (!s) return {};
+  std::string out = narrow(s);
+  CoTaskMemFree(s);
+  return out;
+}
+
+// The page's side of the bridge, in place before the page's own scripts:
+// the enumerations it reads, and a "ready" once the document is parsed, by
+// when the page listens for messages. Nothing is posted to it before that.
+std::wstring glueScript(const Json& enums) {
+  return widen(R"JS((() => {
+  Object.defineProperty(window, "__skidBridge", { value: Object.freeze({ enums: )JS" + encodeJSON(enums) + R"JS( }) });
+  const ready = () => window.chrome.webview.postMessage("ready");
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", ready, { once: true });
+  else ready();
+})();)JS");
+}
+
+// What the UI thread keeps for one run. Everything but the queue is touched
+// on the UI thread only.
+struct Host {
+  std::shared_ptr<UiQueue> queue;
+  HWND window = nullptr;
+  const Options* options = nullptr;  // valid while run() runs, like every field below
+  wv2::ICoreWebView2Environment* env = nullptr;
+  wv2::ICoreWebView2Controller* controller = nullptr;
+  wv2::ICoreWebView2* view = nullptr;
+  bool pageReady = false;
+  std::vector<std::string> waiting;  // messages held until the page is ready
+  Error failure;                     // why the window closed early
+  // False once run() has returned: a completion the runtime delivers late
+  // finds no host behind it.
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+  ~Host() { releaseView(); }
+
+  void releaseView() {
+    if (view) view->Release();
+    if (controller) {
+      controller->Close();
+      controller->Release();
+    }
+    if (env) env->Release();
+    view = nullptr;
+    controller = nullptr;
+    env = nullptr;
+  }
+
+  void fail(Error err) {
+    if (!failure) failure = std::move(err);
+    if (window) DestroyWindow(window);
+  }
+
+  void fitView() {
+    if (!controller) return;
+    RECT r;
+    GetClientRect(window, &r);
+    controller->put_Bounds(r);
+  }
+
+  // --- the window operations, on the UI thread ---------------------------
+
+  void emit_impl(const std::string& message) {
+    if (!pageReady || !view) {
+      waiting.push_back(message);
+      return;
+    }
+    view->PostWebMessageAsJson(widen(message).c_str());
+  }
+  void unminimise_impl() {
+    if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  }
+  void show_impl() {
+    ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(window);
+  }
+  void openURL_impl(const std::string& url) { (void)openWebAddress(url); }
+  Result<std::string> chooseFolder_impl(const std::string& title) {
+    return showFileDialog(window, DialogRequest{title, true, {}});
+  }
+  Result<std::string> chooseFile_impl(const std::string& title, const std::string& filterName,
+                                      const std::string& pattern) {
+    return showFileDialog(window, DialogRequest{title, false, fileFilter(filterName, pattern)});
+  }
+  void setClipboard_impl(const std::string& text) { (void)setClipboardText(window, text); }
+  void quit_impl() { DestroyWindow(window); }
+
+  // --- the view -------------------------------------------------------------
+
+  void onPageMessage(const std::string& source, std::string text) {
+    // Only our own page may call; navigation elsewhere is refused anyway.
+    if (!isPageURI(source)) return;
+    if (text == "ready") {
+      pageReady = true;
+      for (auto& m : std::exchange(waiting, {})) emit_impl(m);
+      return;
+    }
+    // Every call on a thread of its own; the answer goes back through the UI thread.
+    std::thread([q = queue, call = options->call, text = std::move(text), self = this] {
+      std::string answer = encodeJSON(answerCall(call, text));
+      q->dispatch([self, answer = std::move(answer)] { self->emit_impl(answer); });
+    }).detach();
+  }
+
+  void servePageFile(wv2::ICoreWebView2WebResourceRequestedEventArgs* args) {
+    wv2::ICoreWebView2WebResourceRequest* request = nullptr;
+    if (FAILED(args->get_Request(&request)) || !request) return;
+    LPWSTR uri = nullptr;
+    request->get_Uri(&uri);
+    request->Release();
+    const Asset* file = pageFileFor(options->assets, takeString(uri));
+    std::string_view body = file ? file->data : std::string_view();
+    IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size()));
+    std::wstring headers = widen(file ? pageHeaders(*file) : "Content-Type: text/plain");
+    wv2::ICoreWebView2WebResourceResponse* response = nullptr;
+    if (SUCCEEDED(env->CreateWebResourceResponse(stream, file ? 200 : 404, file ? L"OK" : L"Not Found",
+                                                 headers.c_str(), &response))) {
+      args->put_Response(response);
+      response->Release();
+    }
+    if (stream) stream->Release();
+  }
+
+  // The view inside the window, once both the window and the environment are there.
+  void makeView() {
+    auto* made = new ControllerCompleted([this, alive = alive](HRESULT hr, wv2::ICoreWebView2Controller* c) {
+      if (!*alive || !window) return S_OK;
+      if (FAILED(hr) || !c)
+        fail(errorf("couldn't make the WebView2 view: %w",
+                    platform::win::windowsMessage(static_cast<DWORD>(FAILED(hr) ? hr : E_FAIL))));
+      else
+        onViewReady(c);
+      return S_OK;
+    });
+    HRESULT hr = env->CreateCoreWebView2Controller(window, made);
+    made->Release();
+    if (FAILED(hr)) fail(errorf("couldn't make the WebView2 view: %w", platform::win::windowsMessage(static_cast<DWORD>(hr))));
+  }
+
+  void onViewReady(wv2::ICoreWebView2Controller* made) {
+    controller = made;
+    controller->AddRef();
+    // The window's colour until the page paints, not the view's white.
+    wv2::ICoreWebView2Controller2* c2 = nullptr;
+    if (SUCCEEDED(controller->QueryInterface(wv2::IID_Controller2, reinterpret_cast<void**>(&c2))) && c2) {
+      const Rgba& bg = options->background;
+      c2->put_DefaultBackgroundColor(wv2::Color{bg.a, bg.r, bg.g, bg.b});
+      c2->Release();
+    }
+    fitView();
+    if (FAILED(controller->get_CoreWebView2(&view)) || !view)
+      return fail(newError("couldn't make the WebView2 view"));
+
+    wv2::EventRegistrationToken token;
+    auto* resources = new WebResourceRequested([this](wv2::ICoreWebView2*, wv2::ICoreWebView2WebResourceRequestedEventArgs* a) {
+      servePageFile(a);
+      return S_OK;
+    });
+    view->add_WebResourceRequested(resources, &token);
+    resources->Release();
+    view->AddWebResourceRequestedFilter(widen(kPageFilter).c_str(), wv2::kWebResourceContextAll);
+
+    auto* messages = new WebMessageReceived([this](wv2::ICoreWebView2*, wv2::ICoreWebView2WebMessageReceivedEventArgs* a) {
+      LPWSTR source = nullptr, text = nullptr;
+      a->get_Source(&source);
+      // Anything but a string is not a call of ours.
+      if (SUCCEEDED(a->TryGetWebMessageAsString(&text))) onPageMessage(takeString(source), takeString(text));
+      else takeString(source);
+      return S_OK;
+    });
+    view->add_WebMessageReceived(messages, &token);
+    messages->Release();
+
+    // The bridge must never be reachable from another site's page: nothing
+    // but the built-in page is shown. A link the player clicks opens in the
+    // system browser instead.
+    auto* navigation = new NavigationStarting([this](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* a) {
+      LPWSTR uri = nullptr;
+      a->get_Uri(&uri);
+      std::string target = takeString(uri);
+      if (isPageURI(target)) {
+        pageReady = false;  // a new document: hold messages until it reports in
+        return S_OK;
+      }
+      a->put_Cancel(TRUE);
+      BOOL byUser = FALSE;
+      a->get_IsUserInitiated(&byUser);
+      if (byUser) openURL_impl(target);
+      return S_OK;
+    });
+    view->add_NavigationStarting(navigation, &token);
+    navigation->Release();
+
+    auto* popups = new NewWindowRequested([this](wv2::ICoreWebView2*, wv2::ICoreWebView2NewWindowRequestedEventArgs* a) {
+      a->put_Handled(TRUE);  // no second window, ever
+      LPWSTR uri = nullptr;
+      a->get_Uri(&uri);
+      BOOL byUser = FALSE;
+      a->get_IsUserInitiated(&byUser);
+      std::string target = takeString(uri);
+      if (byUser) openURL_impl(target);
+      return S_OK;
+    });
+    view->add_NewWindowRequested(popups, &token);
+    popups->Release();
+
+    // Navigate once the glue is in place, or the page could run without it.
+    auto* glued = new AddScriptCompleted([this](HRESULT hr, LPCWSTR) {
+      if (FAILED(hr)) return fail(newError("couldn't prepare the page's bridge")), S_OK;
+      view->Navigate(widen(std::string(kPageOrigin) + "/").c_str());
+      return S_OK;
+    });
+    view->AddScriptToExecuteOnDocumentCreated(glueScript(options->enums).c_str(), glued);
+    glued->Release();
+  }
+
+  static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE)
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+    auto* host = reinterpret_cast<Host*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (host) {
+      switch (msg) {
+        case WM_SIZE:
+          host->fitView();
+          break;
+        case WM_MOVE:
+          if (host->controller) host->controller->NotifyParentWindowPositionChanged();
+          break;
+        case WM_GETMINMAXINFO: {
+          // The minimum is the page's area; the frame comes on top.
+          RECT r{0, 0, host->options->minWidth, host->options->minHeight};
+          AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
+          auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+          if (host->options->minWidth > 0) info->ptMinTrackSize.x = r.right - r.left;
+          if (host->options->minHeight > 0) info->ptMinTrackSize.y = r.bottom - r.top;
+          return 0;
+        }
+        case WM_DESTROY:
+          SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+          host->window = nullptr;
+          PostQuitMessage(0);
+          return 0;
+      }
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+};
+
+// Holds a dialog's answer until it is given; a dialog dropped unopened
+// (the window closed first) answers with an error.
+struct PendingAnswer {
+  std::promise<Result<std::string>> promise;
+  bool given = false;
+  void give(Result<std::string> r) {
+    given = true;
+    promise.set_value(std::move(r));
+  }
+  ~PendingAnswer() {
+    if (!given) promise.set_value(std::unexpected(newError("the window closed before the dialog answered")));
+  }
+};
+
+class WebViewWindow : public Window {
+ public:
+  WebViewWindow(std::shared_ptr<UiQueue> queue, Host* host, std::shared_ptr<DialogAnswers> answers)
+      : queue_(std::move(queue)), host_(host), answers_(std::move(answers)) {}
+
+  void emit(const std::string& name, const Json& data) override {
+    dispatch([h = host_, m = eventMessage(name, data)] { h->emit_impl(m); });
+  }
+  void unminimise() override {
+    dispatch([h = host_] { h->unminimise_impl(); });
+  }
+  void show() override {
+    dispatch([h = host_] { h->show_impl(); });
+  }
+  void openURL(const std::string& url) override {
+    dispatch([h = host_, url] { h->openURL_impl(url); });
+  }
+  Result<std::string> chooseFolder(const std::string& title) override {
+    return waitForDialog([h = host_, title] { return h->chooseFolder_impl(title); });
+  }
+  Result<std::string> chooseFile(const std::string& title, const std::string& filterName,
+                                 const std::string& pattern) override {
+    return waitForDialog(
+        [h = host_, title, filterName, pattern] { return h->chooseFile_impl(title, filterName, pattern); });
+  }
+  void setClipboard(const std::string& text) override {
+    dispatch([h = host_, text] { h->setClipboard_impl(text); });
+  }
+  void quit() override {
+    dispatch([h = host_] { h->quit_impl(); });
+  }
+
+ private:
+  // The queue drops work once the loop has ended, so host_ is alive for
+  // every function it runs.
+  void dispatch(std::function<void()> fn) { queue_->dispatch(std::move(fn)); }
+
+  Result<std::string> waitForDialog(std::function<Result<std::string>()> open) {
+    if (answers_) return answers_->next();
+    if (queue_->onUiThread()) return std::unexpected(newError("a dialog can't wait on the window's own thread"));
+    auto pending = std::make_shared<PendingAnswer>();
+    auto answer = pending->promise.get_future();
+    dispatch([pending, open = std::move(open)]() mutable { pending->give(open()); });
+    pending.reset();
+    return answer.get();
+  }
+
+  std::shared_ptr<UiQueue> queue_;
+  Host* host_;
+  std::shared_ptr<DialogAnswers> answers_;
+};
+
+// The view's profile (cache, storage) beside the launcher's other per-user data.
+std::string profileFolder() {
+  PWSTR local = nullptr;
+  std::string folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local)))
+    folder = narrow(local) + "\\Skid LAN CE\\WebView2";
+  CoTaskMemFree(local);
+  return folder;
+}
+
+}  // namespace
+
+Error run(const Options& options, const Runtime& runtime) {
+  HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  if (FAILED(com)) return errorf("couldn't prepare the window: %w", platform::win::windowsMessage(static_cast<DWORD>(com)));
+
+  Error result;
+  {
+    Host host;
+    host.queue = std::make_shared<UiQueue>();
+    host.options = &options;
+
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    const Rgba& bg = options.background;
+    HBRUSH background = CreateSolidBrush(RGB(bg.r, bg.g, bg.b));
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = Host::windowProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));  // the executable's icon, when it has one
+    wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    wc.hbrBackground = background;
+    wc.lpszClassName = kWindowClass;
+    RegisterClassExW(&wc);
+
+    // The runtime first: when it can't start there is no window to show.
+    bool envFailed = false;
+    Error started = startEnvironment(runtime, profileFolder(), [&, alive = host.alive](Result<wv2::ICoreWebView2Environment*> env) {
+      if (!*alive) return;
+      if (!env) {
+        envFailed = true;
+        return host.fail(env.error());
+      }
+      host.env = *env;
+      host.env->AddRef();
+      if (host.window) host.makeView();  // else once the window is there
+    });
+    if (started) {
+      result = started;
+    } else {
+      // The size given is the page's area; the frame comes on top.
+      RECT r{0, 0, options.width > 0 ? options.width : 960, options.height > 0 ? options.height : 600};
+      AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
+      host.window = CreateWindowExW(0, kWindowClass, widen(options.title).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, &host);
+      if (!host.window) {
+        result = platform::win::lastError("CreateWindow");
+      } else if (!envFailed) {
+        ShowWindow(host.window, SW_SHOWNORMAL);
+        UpdateWindow(host.window);
+        if (host.env) host.makeView();
+        if (options.onStartup) {
+          auto window = std::make_shared<WebViewWindow>(host.queue, &host, DialogAnswers::from(options.dialogAnswers));
+          std::thread([hook = options.onStartup, window] { hook(window); }).detach();
+        }
+        runMessageLoop();
+      }
+      if (!result) result = host.failure;
+    }
+    // Work still queued or posted later is dropped from here on.
+    host.queue->close();
+    *host.alive = false;
+    host.releaseView();
+    if (host.window) DestroyWindow(host.window);
+    // The quit that closing the window posts is ours: a message box the
+    // caller shows next must not take it.
+    MSG quit;
+    PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    UnregisterClassW(kWindowClass, instance);
+    DeleteObject(background);
+    host.queue.reset();
+  }
+  CoUninitialize();
+  return result;
+}
+
+}  // namespace skid::shell::win32
