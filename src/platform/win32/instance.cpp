@@ -169,33 +169,36 @@ class PipeListener : public InstanceListener {
       owned = w == WAIT_OBJECT_0 || w == WAIT_ABANDONED;
     }
     if (ready_) SetEvent(ready_.get());
-    while (usable() && WaitForSingleObject(stop_.get(), 0) == WAIT_TIMEOUT) {
-      if (!accept()) break;
-      serve();
+    // A connection that fails is dropped and the next one awaited; only a
+    // pipe that fails again and again ends the listener.
+    for (int failures = 0; usable() && !stopping();) {
+      if (accept()) {
+        failures = 0;
+        serve();
+      } else if (stopping() || ++failures > 100) {
+        break;
+      }
       DisconnectNamedPipe(pipe_.get());
     }
     if (owned) ReleaseMutex(mutex.get());
   }
 
-  // Waits for a client; false when the listener stops or the pipe fails.
+  bool stopping() const { return WaitForSingleObject(stop_.get(), 0) != WAIT_TIMEOUT; }
+
+  // Waits for a client; false when the listener stops or the connection fails.
   bool accept() {
-    for (;;) {
-      ResetEvent(connected_.get());
-      OVERLAPPED ov{};
-      ov.hEvent = connected_.get();
-      if (ConnectNamedPipe(pipe_.get(), &ov)) return true;
-      DWORD n = 0;
-      switch (GetLastError()) {
-        case ERROR_PIPE_CONNECTED:
-          return true;
-        case ERROR_IO_PENDING:
-          return complete(pipe_.get(), ov, stop_.get(), INFINITE, n);
-        case ERROR_NO_DATA:  // the client came and went already
-          DisconnectNamedPipe(pipe_.get());
-          continue;
-        default:
-          return false;
-      }
+    ResetEvent(connected_.get());
+    OVERLAPPED ov{};
+    ov.hEvent = connected_.get();
+    if (ConnectNamedPipe(pipe_.get(), &ov)) return true;
+    DWORD n = 0;
+    switch (GetLastError()) {
+      case ERROR_PIPE_CONNECTED:  // the client came before the call
+        return true;
+      case ERROR_IO_PENDING:
+        return complete(pipe_.get(), ov, stop_.get(), INFINITE, n);
+      default:  // ERROR_NO_DATA: the client came and went already
+        return false;
     }
   }
 
