@@ -168,6 +168,8 @@ class InstanceListener {
 // running instance took them; false when none could be reached.
 bool handOver(const std::string& id, const std::vector<std::string>& args, const std::string& workDir);
 // Starts listening under id; onSecondStart runs on a thread of the listener.
+// On Windows a listener also owns the mutex "Local\<id>" while it lives:
+// the installer waits on it before replacing the launcher's files.
 Result<std::unique_ptr<InstanceListener>> listenForSecondStarts(const std::string& id, SecondStart onSecondStart);
 
 }  // namespace skid::platform

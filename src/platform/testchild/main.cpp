@@ -4,6 +4,7 @@
 //   hang TEXT             writes TEXT, then sleeps for a minute
 //   fds FILE              writes the open descriptors above 2 to FILE, one a
 //                         line ("-" for standard output; nothing on Windows)
+//   handover, listen      the single-instance modes (instance.cpp)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +13,42 @@
 #include <string>
 #include <thread>
 
+#include <vector>
+
+#include "testchild/instance.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #else
 #include <dirent.h>
 #endif
+
+namespace {
+
+// The arguments after the mode as UTF-8 (Windows passes argv in the ANSI
+// code page, which loses letters outside it).
+std::vector<std::string> utf8ArgsAfterMode(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argv;
+  int n = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  std::vector<std::string> out;
+  for (int i = 2; wide && i < n && i < argc; ++i) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string s(size > 0 ? size - 1 : 0, '\0');
+    if (size > 1) WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, s.data(), size, nullptr, nullptr);
+    out.push_back(std::move(s));
+  }
+  LocalFree(wide);
+  return out;
+#else
+  return std::vector<std::string>(argv + 2, argv + argc);
+#endif
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
@@ -25,6 +56,7 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);  // the bytes as given, no CR added
 #endif
   std::string mode = argv[1];
+  if (mode == "handover" || mode == "listen") return instanceMode(mode, utf8ArgsAfterMode(argc, argv));
   if (mode == "record" && argc >= 3) {
     std::string out = argv[2];
     {

@@ -1,0 +1,15 @@
+; Waits until no launcher of this user's session runs. The launcher owns the
+; mutex "Local\${INSTANCE_ID}" while it runs; waiting on it ends when the
+; launcher lets it go or dies (an abandoned mutex counts as free), so the
+; files are never replaced under a running launcher.
+!macro WaitForLauncher
+  ; SYNCHRONIZE access is all a wait needs.
+  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Local\${INSTANCE_ID}") p .r0'
+  ${If} $0 P<> 0
+    DetailPrint "Waiting for ${NAME} to quit..."
+    System::Call 'kernel32::WaitForSingleObject(p r0, i -1) i .r1'
+    ; The wait made this installer the mutex's owner: let it go at once.
+    System::Call 'kernel32::ReleaseMutex(p r0)'
+    System::Call 'kernel32::CloseHandle(p r0)'
+  ${EndIf}
+!macroend
