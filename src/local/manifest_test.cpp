@@ -114,8 +114,9 @@ TEST(Manifest, SurvivesRandomText) {
     std::string text;
     for (int i = 0, n = rng() % 24; i < n; ++i) text += pieces[rng() % std::size(pieces)];
     auto parsed = parseManifest(text);
-    if (parsed)
+    if (parsed) {
       for (const auto& entry : *parsed) ASSERT_FALSE(entry.empty());
+    }
     (void)parseManifest(windowsManifest(text));
   }
 }
