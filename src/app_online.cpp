@@ -11,29 +11,19 @@
 
 namespace skid {
 
-namespace {
-
-// A list the service left out goes to the page as null; one it sent, even
-// an empty one, as a list.
-template <class T>
-Json listOrNull(const std::optional<std::vector<T>>& list) {
-  return list ? Json(*list) : Json();
-}
-
-}  // namespace
-
+// A list the service left out goes to the page as null; one it sent, even an
+// empty one, as a list.
 void to_json(Json& j, const State& s) {
-  j = Json::object();
-  j["signedIn"] = s.SignedIn;
-  j["offline"] = s.Offline;
-  j["nickname"] = s.Nickname;
-  j["user"] = s.User;
-  j["gameAccounts"] = listOrNull(s.GameAccounts);
-  j["events"] = listOrNull(s.Events);
-  j["accountId"] = s.AccountID;
-  j["eventId"] = s.EventID;
-  j["siteUrl"] = s.SiteURL;
-  j["notice"] = s.Notice;
+  j = Json{{"signedIn", s.SignedIn},
+           {"offline", s.Offline},
+           {"nickname", s.Nickname},
+           {"user", s.User},
+           {"gameAccounts", orNull(s.GameAccounts)},
+           {"events", orNull(s.Events)},
+           {"accountId", s.AccountID},
+           {"eventId", s.EventID},
+           {"siteUrl", s.SiteURL},
+           {"notice", s.Notice}};
 }
 
 online::Client App::client() const { return online::Client{site(), local::LoadSession()}; }

@@ -39,6 +39,13 @@ bool equalFold(std::string_view a, std::string_view b);
 // decoder reads such text; the JSON library refuses it whole.
 std::string toValidUTF8(std::string_view text);
 
+// Encoding: a value that may be absent goes out as null, as Go encodes a nil
+// pointer or slice; an empty list stays a list.
+template <class T>
+Json orNull(const std::optional<T>& value) {
+  return value ? Json(*value) : Json();
+}
+
 // Decoding one value into a field. `where` names the key for the message.
 Error decodeValue(const Json& v, std::string& out, std::string_view where);
 Error decodeValue(const Json& v, std::int64_t& out, std::string_view where);

@@ -72,32 +72,19 @@ Error decodeJSON(const Json& v, Options& out) {
 }
 
 void to_json(Json& j, const User& u) {
-  j = Json::object();
-  j["id"] = u.ID;
-  j["username"] = u.Username;
-  j["name"] = u.Name;
-  j["avatar"] = u.Avatar;
+  j = Json{{"id", u.ID}, {"username", u.Username}, {"name", u.Name}, {"avatar", u.Avatar}};
 }
 
-void to_json(Json& j, const GameAccount& a) {
-  j = Json::object();
-  j["id"] = a.ID;
-  j["username"] = a.Username;
-}
+void to_json(Json& j, const GameAccount& a) { j = Json{{"id", a.ID}, {"username", a.Username}}; }
 
 void to_json(Json& j, const Event& e) {
-  j = Json::object();
-  j["id"] = e.ID;
-  j["name"] = e.Name;
-  j["starts_on"] = e.StartsOn;
-  j["ends_on"] = e.EndsOn;
+  j = Json{{"id", e.ID}, {"name", e.Name}, {"starts_on", e.StartsOn}, {"ends_on", e.EndsOn}};
 }
 
 void to_json(Json& j, const Options& o) {
-  j = Json::object();
-  j["game_accounts"] = o.GameAccounts ? Json(*o.GameAccounts) : Json();
-  j["events"] = o.Events ? Json(*o.Events) : Json();
-  j["default_event_id"] = o.DefaultEventID ? Json(*o.DefaultEventID) : Json();
+  j = Json{{"game_accounts", orNull(o.GameAccounts)},
+           {"events", orNull(o.Events)},
+           {"default_event_id", orNull(o.DefaultEventID)}};
 }
 
 std::pair<std::int64_t, std::int64_t> Options::Pick(std::int64_t account, std::int64_t event) const {
