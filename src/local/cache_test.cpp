@@ -1,4 +1,5 @@
 #include "local/cache.h"
+#include "local/cache_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <thread>
 
 #include "local/datadir.h"
+#include "local/datadir_internal.h"
 #include "local/testenv.h"
 
 namespace skid::local {

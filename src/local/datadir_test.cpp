@@ -1,4 +1,5 @@
 #include "local/datadir.h"
+#include "local/datadir_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,9 @@
 #include <sstream>
 
 #include "local/cache.h"
+#include "local/cache_internal.h"
 #include "local/settings.h"
+#include "local/settings_internal.h"
 #include "local/testenv.h"
 
 namespace skid::local {

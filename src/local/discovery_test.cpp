@@ -1,4 +1,5 @@
 #include "local/discovery.h"
+#include "local/discovery_internal.h"
 
 #include <gtest/gtest.h>
 

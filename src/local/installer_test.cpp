@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "local/datadir.h"
+#include "local/installer_internal.h"
 #include "local/installer_test_world.h"
 #include "local/verify.h"
 

@@ -1,4 +1,5 @@
 #include "local/launch.h"
+#include "local/launch_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "local/datadir.h"
+#include "local/datadir_internal.h"
 #include "local/steam_test_world.h"
 #include "local/testenv.h"
 

@@ -10,6 +10,7 @@
 
 #include "local/faults_test_world.h"
 #include "local/patch.h"
+#include "local/patch_internal.h"
 #include "local/testenv.h"
 #include "zip_maker.h"
 

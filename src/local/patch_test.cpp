@@ -1,4 +1,5 @@
 #include "local/patch.h"
+#include "local/patch_internal.h"
 
 #include <gtest/gtest.h>
 

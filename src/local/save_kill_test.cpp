@@ -8,6 +8,7 @@
 #include "base/hash.h"
 #include "file_host.h"
 #include "local/cache.h"
+#include "local/cache_internal.h"
 #include "local/faults_test_world.h"
 #include "local/settings_internal.h"
 #include "local/testenv.h"

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "local/datadir.h"
+#include "local/datadir_internal.h"
 #include "local/testenv.h"
 
 namespace skid::local {

@@ -1,5 +1,6 @@
 #include "base/localpath.h"
 #include "local/steam.h"
+#include "local/steam_internal.h"
 
 #include <gtest/gtest.h>
 

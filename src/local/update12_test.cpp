@@ -7,6 +7,7 @@
 #include "local/installer_test_world.h"
 #include "local/manifest.h"
 #include "local/verify.h"
+#include "local/verify_internal.h"
 
 namespace skid::local {
 namespace {
