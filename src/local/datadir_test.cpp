@@ -8,9 +8,9 @@
 
 #include "local/cache.h"
 #include "local/cache_internal.h"
+#include "local/local_test_support.h"
 #include "local/settings.h"
 #include "local/settings_internal.h"
-#include "local/testenv.h"
 
 namespace skid::local {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "local/datadir.h"
 #include "local/datadir_internal.h"
-#include "local/steam_test_world.h"
-#include "local/testenv.h"
+#include "local/local_test_support.h"
+#include "local/steam_test_support.h"
 
 namespace skid::local {
 namespace {

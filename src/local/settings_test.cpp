@@ -10,7 +10,7 @@
 
 #include "local/datadir.h"
 #include "local/datadir_internal.h"
-#include "local/testenv.h"
+#include "local/local_test_support.h"
 
 namespace skid::local {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "local/steam_test_world.h"
-#include "local/testenv.h"
+#include "local/local_test_support.h"
+#include "local/steam_test_support.h"
 
 namespace skid::local {
 namespace {
