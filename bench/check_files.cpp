@@ -14,6 +14,7 @@
 
 #include "base/hash.h"
 #include "local/verify.h"
+#include "local/verify_internal.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -1,6 +1,39 @@
-# cmake -DDATA_DIR=dir -DOUT=file.cpp -P embed_text.cmake
-# Turns every file of DATA_DIR into bytes of a C++ table, looked up by name
-# through skid::local::builtinData().
+# Data files built into a library as bytes of a C++ table, looked up by name.
+#
+# Included (from the top CMakeLists.txt), this file defines
+#
+#   skid_embed_text(target DIR dir NAMESPACE ns HEADER header FUNCTION name)
+#
+# which adds to `target` a generated source defining
+#   std::string_view ns::name(std::string_view file)
+# (declared in `header`, an include path such as "local/builtin_data.h"):
+# the content of DIR/file, or empty when there is no such file. Adding a file
+# to DIR needs no edit here; the next build picks it up.
+#
+# Run as a script (cmake -D... -P embed_text.cmake), it writes that source:
+#   DATA_DIR, OUT, NAMESPACE, HEADER, FUNCTION as above.
+
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  set(_skid_embed_text_script ${CMAKE_CURRENT_LIST_FILE})
+  function(skid_embed_text target)
+    cmake_parse_arguments(E "" "DIR;NAMESPACE;HEADER;FUNCTION" "" ${ARGN})
+    foreach(arg DIR NAMESPACE HEADER FUNCTION)
+      if(NOT E_${arg})
+        message(FATAL_ERROR "skid_embed_text(${target}): ${arg} is missing")
+      endif()
+    endforeach()
+    file(GLOB data CONFIGURE_DEPENDS ${E_DIR}/*)
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/${E_FUNCTION}.cpp)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DDATA_DIR=${E_DIR} -DOUT=${out} -DNAMESPACE=${E_NAMESPACE}
+              -DHEADER=${E_HEADER} -DFUNCTION=${E_FUNCTION} -P ${_skid_embed_text_script}
+      DEPENDS ${data} ${_skid_embed_text_script}
+      COMMENT "Embedding ${E_DIR} into ${target}")
+    target_sources(${target} PRIVATE ${out})
+  endfunction()
+  return()
+endif()
+
 file(GLOB files RELATIVE ${DATA_DIR} ${DATA_DIR}/*)
 list(SORT files)
 set(body "")
@@ -16,22 +49,22 @@ foreach(name ${files})
   math(EXPR i "${i} + 1")
 endforeach()
 file(WRITE ${OUT}.new "// Generated from ${DATA_DIR}; do not edit.
-#include \"local/builtin_data.h\"
+#include \"${HEADER}\"
 
 #include <map>
 
-namespace skid::local {
+namespace ${NAMESPACE} {
 namespace {
 ${body}}  // namespace
 
-std::string_view builtinData(std::string_view name) {
+std::string_view ${FUNCTION}(std::string_view name) {
   static const std::map<std::string_view, std::string_view> files = {
 ${table}  };
   auto it = files.find(name);
   return it == files.end() ? std::string_view() : it->second;
 }
 
-}  // namespace skid::local
+}  // namespace ${NAMESPACE}
 ")
 file(COPY_FILE ${OUT}.new ${OUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUT}.new)

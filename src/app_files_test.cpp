@@ -4,12 +4,12 @@
 #include <thread>
 
 #include "app.h"
+#include "fake_window_test_support.h"
 #include "local/cache.h"
 #include "local/launch.h"
-#include "local/steam_test_world.h"
-#include "local/testenv.h"
+#include "local/local_test_support.h"
+#include "local/steam_test_support.h"
 #include "reference_game.h"
-#include "test_window.h"
 
 namespace skid {
 namespace {

@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "app.h"
-#include "app_online_fixture.h"
-#include "test_window.h"
+#include "app_online_test_support.h"
 #include "base/tempdir.h"
 #include "fake_online.h"
+#include "fake_window_test_support.h"
 #include "local/cache.h"
+#include "local/local_test_support.h"
 #include "local/session_test_support.h"
-#include "local/testenv.h"
 #include "shell/system_browser.h"
 
 #include <httplib.h>

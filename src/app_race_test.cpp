@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "app.h"
-#include "app_online_fixture.h"
+#include "app_online_test_support.h"
 #include "local/cache.h"
 #include "local/session.h"
 #include "platform/platform.h"

@@ -9,16 +9,16 @@
 #include "app.h"
 #include "base/defer.h"
 #include "base/hash.h"
+#include "fake_window_test_support.h"
 #include "file_host.h"
 #include "local/launch.h"
+#include "local/local_test_support.h"
 #include "local/patch.h"
-#include "local/steam_test_world.h"
-#include "local/testenv.h"
+#include "local/steam_test_support.h"
 #include "local/verify.h"
 #include "patch_zip.h"
 #include "platform/platform.h"
 #include "reference_game.h"
-#include "test_window.h"
 
 namespace skid {
 namespace {

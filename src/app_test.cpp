@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "build_constants.h"
-#include "test_window.h"
+#include "fake_window_test_support.h"
 
 namespace skid {
 namespace {

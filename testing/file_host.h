@@ -4,7 +4,7 @@
 // with the misbehaviours a download must survive (no announced length, a
 // length that promises more than is sent, a stall until the test ends, any
 // status). Header-only; link PkgConfig::HTTPLIB.
-#include <httplib.h>
+#include "platform/loopback_server.h"
 
 #include <atomic>
 #include <chrono>
@@ -41,16 +41,11 @@ class FileHost {
     // (WinHTTP) would otherwise hold the host's stop for the keep-alive time.
     server_.set_keep_alive_max_count(1);
     server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) { serve(req, res); });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    // Bound and listening already: connections queue until the thread accepts.
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    // stop() does nothing before the server runs; wait for it to.
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    port_ = loopback_.start();
   }
   ~FileHost() {
     stopping_ = true;
-    server_.stop();
-    thread_.join();
+    loopback_.stop();
   }
   FileHost(const FileHost&) = delete;
   FileHost& operator=(const FileHost&) = delete;
@@ -143,8 +138,8 @@ class FileHost {
                              });
   }
 
-  httplib::Server server_;
-  std::thread thread_;
+  http::LoopbackServer loopback_;
+  httplib::Server& server_ = loopback_.server;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
   mutable std::mutex mu_;

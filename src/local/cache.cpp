@@ -1,4 +1,5 @@
 #include "local/cache.h"
+#include "local/cache_internal.h"
 
 #include <filesystem>
 #include <mutex>
@@ -6,6 +7,7 @@
 
 #include "base/fsio.h"
 #include "local/datadir.h"
+#include "local/datadir_internal.h"
 
 namespace skid::local {
 

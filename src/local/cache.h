@@ -21,25 +21,11 @@ struct Cache {
 // Decodes a cache record with the rules of base/json.h; on an error the
 // record may hold the fields decoded before it (loadCache throws it away).
 Error decodeJSON(const Json& value, Cache& out);
-// The exact compact encoding of launcher.json: keys in table order, the
-// install fields only when non-empty, <, > and & as \u escapes, no final
-// line break.
-std::string encodeCache(const Cache& cache);
 
-// dataDir joined with "launcher.json".
-std::string cachePath();
 // loadCache(cachePath()).
 Cache LoadCache();
-// The record in the file at path; the empty record when the file is missing,
-// unreadable or can't be decoded as a whole.
-Cache loadCache(const std::string& path);
 // saveCache(cachePath(), cache).
 Error SaveCache(const Cache& cache);
-// Creates the folder of path (mode 0755), writes the encoding to path +
-// ".tmp" (mode 0600) and renames it over path, so that the file holds the old
-// record or the new one, never a part; the temporary file is removed when
-// either step fails. Saves and loads within this process are serialised.
-Error saveCache(const std::string& path, const Cache& cache);
 // Loads the record, lets change edit it and saves it, with no other update in
 // between: two updates that overlap (Play's nickname, an install's source)
 // each keep the other's fields.

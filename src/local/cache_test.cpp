@@ -1,4 +1,5 @@
 #include "local/cache.h"
+#include "local/cache_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,8 @@
 #include <thread>
 
 #include "local/datadir.h"
-#include "local/testenv.h"
+#include "local/datadir_internal.h"
+#include "local/local_test_support.h"
 
 namespace skid::local {
 namespace {

@@ -1,4 +1,5 @@
 #include "local/datadir.h"
+#include "local/datadir_internal.h"
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,4 +1,5 @@
 #include "local/datadir.h"
+#include "local/datadir_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,10 @@
 #include <sstream>
 
 #include "local/cache.h"
+#include "local/cache_internal.h"
+#include "local/local_test_support.h"
 #include "local/settings.h"
-#include "local/testenv.h"
+#include "local/settings_internal.h"
 
 namespace skid::local {
 namespace {

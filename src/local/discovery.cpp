@@ -1,11 +1,14 @@
 #include "local/discovery.h"
+#include "local/discovery_internal.h"
 
 #include <algorithm>
 #include <array>
 
 #include "local/datadir.h"
+#include "local/datadir_internal.h"
 #include "local/settings.h"
 #include "local/steam.h"
+#include "local/steam_internal.h"
 #include "local/vdf.h"
 #include "platform/platform.h"
 

@@ -7,11 +7,6 @@
 
 namespace skid::local {
 
-// Folders of uninstall entries named "Skid" (any letter case) that hold the
-// game, cleaned; one install may be listed more than once.
-std::vector<std::string> registeredGames();
-// Every folder found, Steam's first, none named twice.
-std::vector<std::string> gameDirs();
 // The "GameDir" setting as written when it holds the game, else the first
 // found folder, else empty.
 std::string GameDir();

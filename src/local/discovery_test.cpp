@@ -1,9 +1,10 @@
 #include "local/discovery.h"
+#include "local/discovery_internal.h"
 
 #include <gtest/gtest.h>
 
-#include "local/steam_test_world.h"
-#include "local/testenv.h"
+#include "local/local_test_support.h"
+#include "local/steam_test_support.h"
 
 namespace skid::local {
 namespace {

@@ -9,8 +9,9 @@
 
 #include "base/hash.h"
 #include "file_host.h"
-#include "local/faults_test_world.h"
-#include "local/testenv.h"
+#include "local/faults_test_support.h"
+#include "local/local_test_support.h"
+#include "local/patch_internal.h"
 #include "patch_zip.h"
 #include "zip_maker.h"
 

@@ -1,6 +1,7 @@
 // The game installer: parsing its output, running it, unpacking it from the
 // Windows Patch zip, and installing the game files from a disc.
 #include "local/installer.h"
+#include "local/installer_internal.h"
 
 #include <cctype>
 #include <charconv>
@@ -17,7 +18,9 @@
 #include "base/tempdir.h"
 #include "base/zip.h"
 #include "local/datadir.h"
+#include "local/datadir_internal.h"
 #include "local/patch.h"
+#include "local/patch_internal.h"
 #include "platform/platform.h"
 
 namespace skid::local {

@@ -19,37 +19,8 @@ namespace skid::local {
 
 // The installer's name inside the Windows Patch zip (any letter case).
 inline constexpr const char* installerName = "skid-install.exe";
-// The longest output line that is read, without its "\n": 64 KiB.
-inline constexpr std::size_t maxInstallLine = 64 * 1024;
 // The label of the hosted update's download.
 inline constexpr const char* update12Label = "Downloading the Skid 1.2 update";
-
-// One output line of the installer, parsed.
-struct installLine {
-  std::string label;    // a "progress" line's label
-  std::string message;  // an "error" line's message
-  bool counts = false;  // false: the line is ignored
-  double fraction = 0;  // a "progress" line's fraction
-  bool operator==(const installLine&) const = default;
-};
-installLine parseInstallLine(std::string_view line);
-
-// A prepared run of the installer: its path and the arguments after it.
-struct installerRun {
-  std::string program;
-  std::vector<std::string> args;
-};
-
-// Runs the installer to its end (or the context's), passing its progress
-// lines on and failing with its last "error" message or on a non-zero exit
-// status. The installer is killed when the context ends.
-//
-// Output lines longer than maxInstallLine: reading for messages stops at
-// such a line, and everything after it (that line included) is read and
-// thrown away until the installer closes its output, so it never blocks on
-// a full pipe; the result then rests on the messages before that line and
-// the exit status.
-Error runInstaller(const Context& ctx, const installerRun& run, const Stages& stages);
 
 // Unpacks the zip's top-level "skid-install.exe" (the last such entry, any
 // letter case) into a new temporary folder "skid-install-…", calls fn with
@@ -60,8 +31,6 @@ Error WithInstaller(const std::string& zipPath, const std::function<Error(const 
 // refusing the disc's own folder before anything is unpacked.
 Error InstallGameFiles(const Context& ctx, const std::string& zipPath, const std::string& source,
                        const std::string& target, const Stages& stages);
-Error installFromDisc(const Context& ctx, const std::string& installer, const std::string& source,
-                      const std::string& target, const Stages& stages);
 
 // Brings gameDir to version 1.2: the installer on its own first (with the
 // disc when one is known), then from the hosted update at url, checked

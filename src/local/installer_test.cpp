@@ -6,7 +6,8 @@
 #include <thread>
 
 #include "local/datadir.h"
-#include "local/installer_test_world.h"
+#include "local/installer_internal.h"
+#include "local/installer_test_support.h"
 #include "local/verify.h"
 
 namespace skid::local {

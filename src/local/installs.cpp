@@ -2,10 +2,13 @@
 
 #include "base/fsio.h"
 #include "local/datadir.h"
+#include "local/datadir_internal.h"
 #include "local/discovery.h"
+#include "local/discovery_internal.h"
 #include "local/patch.h"
 #include "local/settings.h"
 #include "local/steam.h"
+#include "local/steam_internal.h"
 #include "local/verify.h"
 
 namespace skid::local {

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "local/steam_test_world.h"
-#include "local/testenv.h"
+#include "local/local_test_support.h"
+#include "local/steam_test_support.h"
 #include "reference_game.h"
 
 namespace skid::local {

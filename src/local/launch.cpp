@@ -1,4 +1,5 @@
 #include "local/launch.h"
+#include "local/launch_internal.h"
 
 #include <filesystem>
 #include <system_error>
@@ -7,6 +8,7 @@
 #include "build_constants.h"
 #include "local/discovery.h"
 #include "local/steam.h"
+#include "local/steam_internal.h"
 #include "platform/platform.h"
 
 namespace skid::local {

@@ -8,19 +8,6 @@
 
 namespace skid::local {
 
-// A process to start: program, its arguments, and the working folder (empty:
-// the launcher's own).
-struct Command {
-  std::string program;
-  std::vector<std::string> args;
-  std::string dir;
-  bool operator==(const Command&) const = default;
-};
-
-// Through steam.exe with "-applaunch" and the app id when steamRoot is set,
-// else Skid.exe in gameDir with gameDir as working folder; args follow.
-Command gameCommand(const std::string& gameDir, const std::string& steamRoot, const std::vector<std::string>& args);
-
 // Starts the game in the folder in use with the game's own options
 // ("--launch-code" CODE, "--nickname" NAME, or none) and returns once the
 // process exists. A Steam copy goes through steam.exe in its Steam root, else

@@ -1,4 +1,5 @@
 #include "local/launch.h"
+#include "local/launch_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "local/datadir.h"
-#include "local/steam_test_world.h"
-#include "local/testenv.h"
+#include "local/datadir_internal.h"
+#include "local/local_test_support.h"
+#include "local/steam_test_support.h"
 
 namespace skid::local {
 namespace {

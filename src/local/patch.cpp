@@ -1,4 +1,5 @@
 #include "local/patch.h"
+#include "local/patch_internal.h"
 
 #include <algorithm>
 #include <array>
@@ -15,6 +16,7 @@
 #include "local/builtin_data.h"
 #include "local/settings_internal.h"
 #include "local/verify.h"
+#include "local/verify_internal.h"
 
 namespace skid::local {
 

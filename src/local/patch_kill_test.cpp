@@ -8,9 +8,10 @@
 #include <filesystem>
 #include <set>
 
-#include "local/faults_test_world.h"
+#include "local/faults_test_support.h"
+#include "local/local_test_support.h"
 #include "local/patch.h"
-#include "local/testenv.h"
+#include "local/patch_internal.h"
 #include "zip_maker.h"
 
 namespace skid::local {

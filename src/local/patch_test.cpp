@@ -1,4 +1,5 @@
 #include "local/patch.h"
+#include "local/patch_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@
 
 #include "base/localpath.h"
 #include "base/tempdir.h"
-#include "local/testenv.h"
+#include "local/local_test_support.h"
 #include "reference_game.h"
 #include "zip_maker.h"
 

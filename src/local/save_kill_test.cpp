@@ -8,9 +8,10 @@
 #include "base/hash.h"
 #include "file_host.h"
 #include "local/cache.h"
-#include "local/faults_test_world.h"
+#include "local/cache_internal.h"
+#include "local/faults_test_support.h"
+#include "local/local_test_support.h"
 #include "local/settings_internal.h"
-#include "local/testenv.h"
 
 namespace skid::local {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "local/local_test_support.h"
 #include "local/session_test_support.h"
-#include "local/testenv.h"
 
 namespace skid::local {
 namespace {

@@ -6,6 +6,7 @@
 
 #include "base/fsio.h"
 #include "local/datadir.h"
+#include "local/datadir_internal.h"
 
 namespace skid::local {
 

@@ -14,8 +14,6 @@ namespace skid::local {
 // an absent name leaves its lines alone, an empty value removes them.
 using Settings = std::map<std::string, std::string>;
 
-// dataDir joined with "settings.ini".
-std::string settingsPath();
 // loadSettings(settingsPath()).
 Result<Settings> LoadSettings();
 // saveSettings(settingsPath(), changes).

@@ -88,4 +88,7 @@ namespace detail {
 fsio::RenameFn& settingsRename();
 }  // namespace detail
 
+// dataDir joined with "settings.ini".
+std::string settingsPath();
+
 }  // namespace skid::local

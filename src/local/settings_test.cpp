@@ -9,7 +9,8 @@
 #include <thread>
 
 #include "local/datadir.h"
-#include "local/testenv.h"
+#include "local/datadir_internal.h"
+#include "local/local_test_support.h"
 
 namespace skid::local {
 namespace {

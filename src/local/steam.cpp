@@ -1,4 +1,5 @@
 #include "local/steam.h"
+#include "local/steam_internal.h"
 
 #include "base/localpath.h"
 
@@ -11,6 +12,7 @@
 #include "base/fsio.h"
 #include "build_constants.h"
 #include "local/datadir.h"
+#include "local/datadir_internal.h"
 #include "local/vdf.h"
 
 namespace skid::local {

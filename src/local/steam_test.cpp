@@ -1,12 +1,13 @@
 #include "base/localpath.h"
 #include "local/steam.h"
+#include "local/steam_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "local/steam_test_world.h"
-#include "local/testenv.h"
+#include "local/local_test_support.h"
+#include "local/steam_test_support.h"
 
 namespace skid::local {
 namespace {

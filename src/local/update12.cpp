@@ -9,9 +9,12 @@
 #include "base/zip.h"
 #include "build_constants.h"
 #include "local/installer.h"
+#include "local/installer_internal.h"
 #include "local/manifest.h"
 #include "local/patch.h"
+#include "local/patch_internal.h"
 #include "local/verify.h"
+#include "local/verify_internal.h"
 #include "release/release.h"
 
 namespace skid::local {

@@ -4,9 +4,10 @@
 #include <thread>
 
 #include "base/hash.h"
-#include "local/installer_test_world.h"
+#include "local/installer_test_support.h"
 #include "local/manifest.h"
 #include "local/verify.h"
+#include "local/verify_internal.h"
 
 namespace skid::local {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/tempdir.h"
-#include "local/steam_test_fixtures.h"
+#include "local/steam_files_test_support.h"
 
 namespace skid::local {
 namespace {

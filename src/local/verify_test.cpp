@@ -1,4 +1,5 @@
 #include "local/verify.h"
+#include "local/verify_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -95,19 +95,6 @@ Error call(const Context& ctx, std::string_view method, const std::string& url, 
   return call(ctx, method, url, token, body, Destination([&dest](const Json& j) { return decodeJSON(j, dest); }));
 }
 
-// The limit of one exchange (15 seconds). Tests shorten it with ScopedRequestLimit.
-std::chrono::milliseconds requestLimit();
-class ScopedRequestLimit {
- public:
-  explicit ScopedRequestLimit(std::chrono::milliseconds limit);
-  ~ScopedRequestLimit();
-  ScopedRequestLimit(const ScopedRequestLimit&) = delete;
-  ScopedRequestLimit& operator=(const ScopedRequestLimit&) = delete;
-
- private:
-  std::chrono::milliseconds previous_;
-};
-
 // A signed-in (or not: empty Token sends no authorisation) view of the service.
 struct Client {
   std::string Site;   // base address, no trailing "/"

@@ -1,8 +1,10 @@
 #pragma once
 // How the service's answers are read, for tests.
+#include <chrono>
 #include <string>
 
 #include "base/json.h"
+#include "online/client.h"
 
 namespace skid::online::detail {
 
@@ -15,3 +17,21 @@ Result<Json> decodeFirst(const std::string& body);
 std::string failureMessage(const std::string& body);
 
 }  // namespace skid::online::detail
+
+namespace skid::online {
+
+// The limit of one exchange (15 seconds). Tests shorten it with ScopedRequestLimit.
+std::chrono::milliseconds requestLimit();
+
+class ScopedRequestLimit {
+ public:
+  explicit ScopedRequestLimit(std::chrono::milliseconds limit);
+  ~ScopedRequestLimit();
+  ScopedRequestLimit(const ScopedRequestLimit&) = delete;
+  ScopedRequestLimit& operator=(const ScopedRequestLimit&) = delete;
+
+ private:
+  std::chrono::milliseconds previous_;
+};
+
+}  // namespace skid::online

@@ -1,4 +1,5 @@
 #include "online/client.h"
+#include "online/client_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "online/signin.h"
+#include "online/signin_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,8 @@ TEST(CallbackPage, TheBaseAddressCantLeaveItsPlaceInTheStyleSheet) {
       {"https://x.test/'\\\n\xc3\xa9", "https://x.test/%27%5C%0A%C3%A9/img/uk_brighton_1.webp"},
       {"javascript:alert(1)//", "#ZgotmplZ"},
       {"JavaScript:alert(1)", "#ZgotmplZ"},
+      // The page's own marks in the address stay text.
+      {"https://x.test/@BODY@@TITLE@", "https://x.test/@BODY@@TITLE@/img/uk_brighton_1.webp"},
   };
   for (const auto& c : cases) {
     const std::string page = callbackPage(c.site, true);
@@ -343,6 +346,8 @@ TEST(CallbackPage, TheBaseAddressCantLeaveItsPlaceInTheStyleSheet) {
     size_t styleEnds = 0;
     for (size_t at = page.find("</style>"); at != std::string::npos; at = page.find("</style>", at + 1)) ++styleEnds;
     EXPECT_EQ(styleEnds, 1u) << c.site;
+    EXPECT_NE(page.find("<h1>You're signed in</h1>"), std::string::npos) << c.site;
+    EXPECT_NE(page.find("<title>Signed in · "), std::string::npos) << c.site;
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "base/scoped_env.h"
 #include "platform/http.h"
+#include "platform/loopback_server.h"
 
 namespace skid::http {
 namespace {
@@ -24,8 +25,8 @@ char patternAt(size_t i) { return static_cast<char>('a' + i % 23); }
 // A real server on 127.0.0.1 and a port the system picks.
 class HttpClient : public ::testing::Test {
  protected:
-  httplib::Server server;
-  std::thread thread;
+  LoopbackServer loopback;
+  httplib::Server& server = loopback.server;
   int port = 0;
   std::atomic<bool> stopping{false};
   std::atomic<bool> gate{false};  // releases the second half of /gated
@@ -97,15 +98,13 @@ class HttpClient : public ::testing::Test {
     // One request per connection: a client's idle pooled connection would
     // otherwise hold up the server's stop for its keep-alive time.
     server.set_keep_alive_max_count(1);
-    port = server.bind_to_any_port("127.0.0.1");
+    port = loopback.start();
     ASSERT_GT(port, 0);
-    thread = std::thread([this] { server.listen_after_bind(); });
   }
 
   void TearDown() override {
     stopping = true;
-    server.stop();
-    thread.join();
+    loopback.stop();
   }
 
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
@@ -239,12 +238,9 @@ TEST_F(HttpClient, RefusedConnectionNamesTheAddress) {
   // A port that was just free: nothing listens there.
   int freePort = 0;
   {
-    httplib::Server probe;
-    freePort = probe.bind_to_any_port("127.0.0.1");
-    std::thread t([&] { probe.listen_after_bind(); });
-    while (!probe.is_running()) std::this_thread::sleep_for(1ms);
+    LoopbackServer probe;
+    freePort = probe.start();
     probe.stop();
-    t.join();
   }
   const std::string addr = "http://127.0.0.1:" + std::to_string(freePort) + "/api/launcher/session";
   Request r;
@@ -318,14 +314,14 @@ TEST_F(HttpClient, ProxyOnlyFromTheEnvironment) {
 // for: a redirect to another host name or port leaves them behind, even when
 // the name leads to the same machine.
 TEST_F(HttpClient, CredentialsStayWithTheirOrigin) {
-  httplib::Server other;
+  LoopbackServer otherServer;
+  httplib::Server& other = otherServer.server;
   other.Get("/credentials", [](const httplib::Request& req, httplib::Response& res) {
     res.set_content(req.get_header_value("Authorization") + "|" + req.get_header_value("Cookie"), "text/plain");
   });
   other.set_keep_alive_max_count(1);
-  const int otherPort = other.bind_to_any_port("127.0.0.1");
+  const int otherPort = otherServer.start();
   ASSERT_GT(otherPort, 0);
-  std::thread serving([&] { other.listen_after_bind(); });
   struct Case {
     const char* what;
     std::string to;
@@ -345,16 +341,14 @@ TEST_F(HttpClient, CredentialsStayWithTheirOrigin) {
     ASSERT_TRUE(res.has_value()) << res.error().text();
     EXPECT_EQ(res->readAll(), c.want);
   }
-  other.stop();
-  serving.join();
 }
 
 // A server that keeps connections open and answers with the client's port,
 // which tells one connection from another.
 class HttpConnections : public ::testing::Test {
  protected:
-  httplib::Server server;
-  std::thread thread;
+  LoopbackServer loopback;
+  httplib::Server& server = loopback.server;
   int port = 0;
 
   void SetUp() override {
@@ -371,14 +365,10 @@ class HttpConnections : public ::testing::Test {
     server.set_tcp_nodelay(true);
     // The server's stop waits for idle connections this long.
     server.set_keep_alive_timeout(1);
-    port = server.bind_to_any_port("127.0.0.1");
+    port = loopback.start();
     ASSERT_GT(port, 0);
-    thread = std::thread([this] { server.listen_after_bind(); });
   }
-  void TearDown() override {
-    server.stop();
-    thread.join();
-  }
+  void TearDown() override { loopback.stop(); }
 
   Result<std::string> get(const std::string& path) {
     Request r;

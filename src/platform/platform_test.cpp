@@ -7,7 +7,7 @@
 
 #include "base/tempdir.h"
 #include "platform/platform.h"
-#include "platform/testsupport.h"
+#include "platform/platform_test_support.h"
 
 #ifdef _WIN32
 #include <windows.h>

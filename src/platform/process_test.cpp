@@ -14,7 +14,7 @@
 
 #include "base/tempdir.h"
 #include "platform/platform.h"
-#include "platform/testsupport.h"
+#include "platform/platform_test_support.h"
 
 namespace skid::platform {
 namespace {

@@ -5,6 +5,7 @@
 #include <httplib.h>
 
 #include "base/hash.h"
+#include "platform/loopback_server.h"
 
 namespace skid::fake {
 
@@ -98,7 +99,7 @@ std::string pkceChallenge(const std::string& verifier) {
   return base64URLNoPad(raw);
 }
 
-FakeOnline::FakeOnline() : server_(std::make_unique<httplib::Server>()) {
+FakeOnline::FakeOnline() : loopback_(std::make_unique<http::LoopbackServer>()) {
   user_ = {{"id", 1}, {"username", "ann"}, {"name", "Ann Lee"}, {"avatar", ""}};
   options_ = {
       {"game_accounts", {{{"id", 11}, {"username", "Ann"}}, {{"id", 12}, {"username", "AnnAlt"}}}},
@@ -115,24 +116,17 @@ std::unique_ptr<FakeOnline> FakeOnline::start(int port) {
   // Headers and body leave in separate writes: without this, a client that
   // keeps its connection waits out the delayed acknowledgement (40 ms) on
   // every answer, as no real web server makes it.
-  fake->server_->set_tcp_nodelay(true);
+  fake->loopback_->server.set_tcp_nodelay(true);
   // A connection kept by the client is closed after a second idle: the
   // server's stop waits for idle connections, and a test would otherwise
   // wait out the default keep-alive time of 5 s. (Closing sooner breaks
   // Wine's WinHTTP, which reuses a closed connection without a retry.)
-  fake->server_->set_keep_alive_timeout(1);
-  if (port == 0) {
-    fake->port_ = fake->server_->bind_to_any_port("127.0.0.1");
-    if (fake->port_ <= 0) return nullptr;
-  } else {
-    if (!fake->server_->bind_to_port("127.0.0.1", port)) return nullptr;
-    fake->port_ = port;
-  }
+  fake->loopback_->server.set_keep_alive_timeout(1);
+  fake->port_ = fake->loopback_->bind(port);
+  if (fake->port_ <= 0) return nullptr;
   // The avatar is a picture of the fake's own, so nothing leaves 127.0.0.1.
   fake->user_["avatar"] = fake->url() + "/img/avatar.svg";
-  httplib::Server* svr = fake->server_.get();
-  fake->thread_ = std::thread([svr] { svr->listen_after_bind(); });
-  while (!svr->is_running()) std::this_thread::sleep_for(1ms);
+  fake->loopback_->start();
   return fake;
 }
 
@@ -142,8 +136,7 @@ FakeOnline::~FakeOnline() {
     stopping_ = true;
   }
   stopping_cv_.notify_all();
-  server_->stop();
-  if (thread_.joinable()) thread_.join();
+  loopback_->stop();
 }
 
 std::string FakeOnline::url() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -233,7 +226,7 @@ bool FakeOnline::forced(const httplib::Request& req, httplib::Response& res) {
 }
 
 void FakeOnline::routes() {
-  httplib::Server& svr = *server_;
+  httplib::Server& svr = loopback_->server;
   svr.Get("/launcher/authorize", [this](const httplib::Request& req, httplib::Response& res) {
     note(req);
     if (forced(req, res)) return;

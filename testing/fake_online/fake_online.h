@@ -31,9 +31,11 @@
 #include <nlohmann/json.hpp>
 
 namespace httplib {
-class Server;
 struct Request;
 struct Response;
+}
+namespace skid::http {
+class LoopbackServer;
 }
 
 namespace skid::fake {
@@ -92,8 +94,7 @@ class FakeOnline {
   // Waits out a delay, ending early when the server stops.
   void pause(std::chrono::milliseconds delay);
 
-  std::unique_ptr<httplib::Server> server_;
-  std::thread thread_;
+  std::unique_ptr<http::LoopbackServer> loopback_;
   int port_ = 0;
 
   mutable std::mutex mu_;

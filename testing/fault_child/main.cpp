@@ -39,6 +39,7 @@
 #include "base/context.h"
 #include "base/step_hook_internal.h"
 #include "local/cache.h"
+#include "local/cache_internal.h"
 #include "local/installer.h"
 #include "local/patch.h"
 #include "local/settings_internal.h"

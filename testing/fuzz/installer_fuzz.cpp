@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "local/installer.h"
+#include "local/installer_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data), size);

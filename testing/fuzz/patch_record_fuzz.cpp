@@ -5,6 +5,7 @@
 
 #include "fuzz_files.h"
 #include "local/patch.h"
+#include "local/patch_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace skid::local;

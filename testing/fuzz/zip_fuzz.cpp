@@ -8,6 +8,7 @@
 #include "base/zip.h"
 #include "fuzz_files.h"
 #include "local/patch.h"
+#include "local/patch_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string path = fuzz::put("input.zip", data, size);

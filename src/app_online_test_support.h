@@ -16,11 +16,11 @@
 #include "app.h"
 #include "base/tempdir.h"
 #include "fake_online.h"
+#include "fake_window_test_support.h"
 #include "local/cache.h"
+#include "local/local_test_support.h"
 #include "local/session.h"
 #include "local/session_test_support.h"
-#include "local/testenv.h"
-#include "test_window.h"
 
 #include <httplib.h>
 

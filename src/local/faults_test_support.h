@@ -21,7 +21,7 @@
 #include "base/fsio.h"
 #include "base/hash.h"
 #include "base/tempdir.h"
-#include "local/testenv.h"
+#include "local/local_test_support.h"
 #include "platform/platform.h"
 
 namespace skid::local::faulttest {

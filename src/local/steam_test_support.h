@@ -15,7 +15,7 @@
 
 #include "base/fsio.h"
 #include "build_constants.h"
-#include "local/steam_test_fixtures.h"
+#include "local/steam_files_test_support.h"
 #include "platform/platform.h"
 
 namespace skid::local::steamtest {

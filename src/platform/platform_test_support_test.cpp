@@ -1,4 +1,4 @@
-#include "platform/testsupport.h"
+#include "platform/platform_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "base/tempdir.h"
 #include "file_host.h"
 #include "local/installer.h"
-#include "local/testenv.h"
+#include "local/local_test_support.h"
 #include "patch_zip.h"
 
 namespace skid::local::installtest {

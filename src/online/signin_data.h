@@ -1,0 +1,12 @@
+#pragma once
+// The sign-in result page, built into the launcher from src/online/data:
+// signin_result.html with @TITLE@, @BACKGROUND@ and @BODY@ marks, and the
+// bodies signin_ok.html and signin_failed.html.
+#include <string_view>
+
+namespace skid::online {
+
+// The content of one data file; empty when there is no such file.
+std::string_view signinData(std::string_view name);
+
+}  // namespace skid::online

@@ -1,0 +1,67 @@
+#pragma once
+// A cpp-httplib server on 127.0.0.1, serving on a thread of its own: the
+// sign-in's callback server and the tests' servers. Header-only, so only
+// the code that includes it links cpp-httplib (PkgConfig::HTTPLIB).
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace skid::http {
+
+class LoopbackServer {
+ public:
+  LoopbackServer() = default;
+  LoopbackServer(const LoopbackServer&) = delete;
+  LoopbackServer& operator=(const LoopbackServer&) = delete;
+  ~LoopbackServer() { stop(); }
+
+  // Routes and options go here before start().
+  httplib::Server server;
+
+  // Binds 127.0.0.1:port (0: a port the system picks) without serving yet,
+  // for a caller whose routes need the port; connections queue until
+  // start(). The port, or 0 when it can't be bound.
+  int bind(int port = 0) {
+    if (port == 0) {
+      const int got = server.bind_to_any_port("127.0.0.1");
+      port_ = got > 0 ? got : 0;
+    } else {
+      port_ = server.bind_to_port("127.0.0.1", port) ? port : 0;
+    }
+    return port_;
+  }
+
+  // Serves on a thread of its own, binding first unless bind() did, and
+  // returns once the serving loop runs: the server's stop() does nothing
+  // before that. The port, or 0 when it can't be bound.
+  int start(int port = 0) {
+    if (port_ == 0 && bind(port) == 0) return 0;
+    thread_ = std::thread([this] {
+      server.listen_after_bind();
+      finished_ = true;
+    });
+    while (!server.is_running() && !finished_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return port_;
+  }
+
+  // Closes the listening socket and waits for the handlers to finish; does
+  // nothing when the server isn't serving.
+  void stop() {
+    if (!thread_.joinable()) return;
+    server.stop();
+    thread_.join();
+  }
+
+  int port() const { return port_; }
+  std::string url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  std::thread thread_;
+  int port_ = 0;
+  std::atomic<bool> finished_{false};
+};
+
+}  // namespace skid::http
