@@ -33,9 +33,17 @@ class AppFilesTest : public local::localtest::AppDataTest {
   CancelFunc runGame() {
     fs::path exe = fs::path(root) / "running" / "Skid.exe";
     fs::create_directories(exe.parent_path());
-    fs::copy_file("/bin/sleep", exe, fs::copy_options::overwrite_existing);
     auto [ctx, cancel] = WithCancel(Context());
+#ifdef _WIN32
+    // No sleep(1) here: the recorder waits for a file that never comes.
+    fs::copy_file(SKID_TEST_RECORDER, exe, fs::copy_options::overwrite_existing);
+    local::localtest::ScopedEnv env;
+    env.set("SKID_RECORDER_HOLD", (fs::path(root) / "never").string());
+    auto child = platform::PipedChild::start(exe, {}, ctx);
+#else
+    fs::copy_file("/bin/sleep", exe, fs::copy_options::overwrite_existing);
     auto child = platform::PipedChild::start(exe, {"30"}, ctx);
+#endif
     EXPECT_TRUE(child);
     for (int i = 0; i < 100 && !local::GameRunning(); ++i) std::this_thread::sleep_for(20ms);
     children.push_back(std::move(*child));

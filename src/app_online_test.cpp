@@ -305,6 +305,13 @@ TEST_F(OnlineAppTest, SignInOutcomes) {
 // The whole road as on a desktop: xdg-open hands the address to $BROWSER,
 // which follows the service's redirect to the loopback callback.
 TEST_F(OnlineAppTest, SignInThroughTheSystemBrowser) {
+#ifdef _WIN32
+  // Under Wine the default browser is winebrowser, which hands the address
+  // to xdg-open with the environment Wine started with: the $BROWSER set
+  // here never reaches it. testing/wine/test-launcher-start sets it before
+  // Wine starts and covers the road from the launcher to the browser.
+  GTEST_SKIP() << "under Wine, $BROWSER must be set before Wine starts";
+#endif
   if (!fs::exists("/usr/bin/xdg-open")) GTEST_SKIP() << "xdg-open isn't installed (package xdg-utils)";
   // No desktop, so xdg-open goes straight to $BROWSER.
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION",

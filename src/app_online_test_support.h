@@ -88,8 +88,12 @@ class OnlineAppTest : public ::testing::Test {
     const fs::path record = tmp->path() / "record.json";
     for (auto until = Clock::now() + 10s; !fs::exists(record) && Clock::now() < until;) std::this_thread::sleep_for(20ms);
     if (!fs::exists(record)) return std::nullopt;
-    std::ifstream in(record);
-    auto args = nlohmann::json::parse(in).at("args").get<std::vector<std::string>>();
+    std::vector<std::string> args;
+    {
+      // Closed before the removal: Windows won't remove an open file.
+      std::ifstream in(record);
+      args = nlohmann::json::parse(in).at("args").get<std::vector<std::string>>();
+    }
     fs::remove(record);
     return args;
   }

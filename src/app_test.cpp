@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/scoped_env.h"
 #include "build_constants.h"
 #include "fake_window_test_support.h"
 
@@ -25,12 +26,11 @@ TEST(App, SiteFromEnvironment) {
       {"", build::siteURL},
       {nullptr, build::siteURL},
   };
+  testenv::ScopedEnv env;
   for (const auto& c : cases) {
-    if (c.env) setenv("SKID_EVENT_URL", c.env, 1);
-    else unsetenv("SKID_EVENT_URL");
+    env.set("SKID_EVENT_URL", c.env ? std::optional<std::string>(c.env) : std::nullopt);
     EXPECT_EQ(NewApp()->site(), c.want) << (c.env ? c.env : "(unset)");
   }
-  unsetenv("SKID_EVENT_URL");
 }
 
 TEST(App, CancelWorkReachesOnlyTheLatestOperation) {

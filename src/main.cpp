@@ -6,9 +6,13 @@
 #include <iostream>
 
 #include "app.h"
+#include "console.h"
 #include "local/datadir.h"
 #include "shell/page_assets.h"
 #include "shell/run.h"
+#ifdef _WIN32
+#include "shell/win32/args.h"
+#endif
 
 namespace {
 
@@ -17,6 +21,18 @@ void logFailure(const std::string& text) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", std::localtime(&now));
   std::cerr << stamp << " " << text << std::endl;
+}
+
+// The arguments as UTF-8: on Windows argv is in the ANSI code page, which
+// can't hold every folder name a link may carry.
+std::vector<std::string> commandLine(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  return skid::shell::win32::processArgs();
+#else
+  return {argv + 1, argv + argc};
+#endif
 }
 
 }  // namespace
@@ -32,11 +48,12 @@ int main(int argc, char** argv) {
   Bindings& table = *new Bindings;
   app->bind(table);
 
+  useInheritedOutput();
   std::vector<std::string> args;
-  auto backend = shell::Backend::Gtk;
-  for (int i = 1; i < argc; ++i) {
-    if (std::string_view(argv[i]) == "--browser") backend = shell::Backend::Browser;
-    else args.emplace_back(argv[i]);
+  auto backend = shell::Backend::Desktop;
+  for (const std::string& arg : commandLine(argc, argv)) {
+    if (arg == "--browser") backend = shell::Backend::Browser;
+    else args.push_back(arg);
   }
 
   shell::Options options = windowOptions(*app, table, shell::pageAssets());

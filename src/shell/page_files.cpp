@@ -3,7 +3,13 @@
 namespace skid::shell {
 
 PageFiles::PageFiles(const std::vector<Asset>& assets) {
-  for (const Asset& a : assets) files_["/" + std::string(a.path)] = a;
+  // Appended rather than "/" + path: GCC 12 at -O3 warns wrongly (-Wrestrict)
+  // about the latter.
+  for (const Asset& a : assets) {
+    std::string key = "/";
+    key += a.path;
+    files_[key] = a;
+  }
 }
 
 const Asset* PageFiles::find(std::string_view path) const {

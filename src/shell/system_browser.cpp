@@ -1,8 +1,20 @@
 #include "shell/system_browser.h"
 
+#ifdef _WIN32
+#include "shell/win32/desktop.h"
+#else
 #include <glib.h>
+#endif
 
 namespace skid::shell {
+
+#ifdef _WIN32
+
+// ShellExecuteW hands the address to the default browser; only web
+// addresses, so a page can never start a program by naming it.
+Error openInSystemBrowser(const std::string& url) { return win32::openWebAddress(url); }
+
+#else
 
 Error openInSystemBrowser(const std::string& url) {
   // Without G_SPAWN_DO_NOT_REAP_CHILD GLib double-forks, so the browser is
@@ -18,5 +30,7 @@ Error openInSystemBrowser(const std::string& url) {
   }
   return {};
 }
+
+#endif
 
 }  // namespace skid::shell

@@ -7,7 +7,8 @@
 namespace skid::shell {
 
 // Starts `xdg-open ADDRESS` (which honours $BROWSER) without a shell and
-// without waiting for it; the address is one argument, never parsed.
+// without waiting for it; the address is one argument, never parsed. On
+// Windows: ShellExecuteW, for http and https addresses only.
 Error openInSystemBrowser(const std::string& url);
 
 }  // namespace skid::shell

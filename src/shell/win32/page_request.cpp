@@ -42,7 +42,7 @@ bool isPageURI(std::string_view uri) {
   return pathOf(uri, path);
 }
 
-const Asset* pageFileFor(const std::vector<Asset>& files, std::string_view uri) {
+const Asset* pageFileFor(const PageFiles& files, std::string_view uri) {
   std::string_view raw;
   if (!pathOf(uri, raw)) return nullptr;
   std::string path;
@@ -57,13 +57,9 @@ const Asset* pageFileFor(const std::vector<Asset>& files, std::string_view uri) 
       path += raw[i];
     }
   }
-  std::string_view name = std::string_view(path).substr(1);
-  if (name.empty()) name = "index.html";
   // Files are looked up by exact name, so "../" or a NUL can name nothing
   // but a file that is in the list.
-  for (const Asset& a : files)
-    if (a.path == name) return &a;
-  return nullptr;
+  return files.find(path);
 }
 
 std::string pageHeaders(const Asset& file) {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/page_files.h"
 #include "shell/shell.h"
 
 namespace skid::shell::win32 {
@@ -21,7 +22,7 @@ bool isPageURI(std::string_view uri);
 // The page file that answers `uri`: "/" is index.html, the query and
 // fragment don't count, %XX escapes are decoded. Null when the address is
 // not ours or names no page file.
-const Asset* pageFileFor(const std::vector<Asset>& files, std::string_view uri);
+const Asset* pageFileFor(const PageFiles& files, std::string_view uri);
 
 // The response headers of a page file, CRLF-separated as the view takes them.
 std::string pageHeaders(const Asset& file);

@@ -39,9 +39,10 @@ TEST(PageRequest, MapsAddressesToPageFiles) {
       {"https://example.com/https://skid-launcher.invalid/", nullptr},
       {"", nullptr},
   };
+  const PageFiles files(kFiles);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.uri);
-    const Asset* got = pageFileFor(kFiles, c.uri);
+    const Asset* got = pageFileFor(files, c.uri);
     if (!c.want) {
       EXPECT_EQ(got, nullptr);
       continue;

@@ -4,12 +4,14 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include <future>
+#include <atomic>
 #include <thread>
 
 #include "platform/win32/util.h"
 #include "shell/bridge.h"
 #include "shell/dialog_answers.h"
+#include "shell/page_files.h"
+#include "shell/page_glue.h"
 #include "shell/win32/com_object.h"
 #include "shell/win32/desktop.h"
 #include "shell/win32/environment.h"
@@ -34,11 +36,10 @@ std::string takeString(LPWSTR s) {
 }
 
 // The page's side of the bridge, in place before the page's own scripts:
-// the enumerations it reads, and a "ready" once the document is parsed, by
+// the shared bridge object, and a "ready" once the document is parsed, by
 // when the page listens for messages. Nothing is posted to it before that.
 std::wstring glueScript(const Json& enums) {
-  return widen(R"JS((() => {
-  Object.defineProperty(window, "__skidBridge", { value: Object.freeze({ enums: )JS" + encodeJSON(enums) + R"JS( }) });
+  return widen(bridgeObjectScript(enums) + R"JS((() => {
   const ready = () => window.chrome.webview.postMessage("ready");
   if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", ready, { once: true });
   else ready();
@@ -51,6 +52,7 @@ struct Host {
   std::shared_ptr<UiQueue> queue;
   HWND window = nullptr;
   const Options* options = nullptr;  // valid while run() runs, like every field below
+  std::unique_ptr<PageFiles> files;
   wv2::ICoreWebView2Environment* env = nullptr;
   wv2::ICoreWebView2Controller* controller = nullptr;
   wv2::ICoreWebView2* view = nullptr;
@@ -60,6 +62,8 @@ struct Host {
   // False once run() has returned: a completion the runtime delivers late
   // finds no host behind it.
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  // The same, for threads other than the UI thread (a dialog's wait).
+  std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>>(false);
 
   ~Host() { releaseView(); }
 
@@ -137,7 +141,7 @@ struct Host {
     LPWSTR uri = nullptr;
     request->get_Uri(&uri);
     request->Release();
-    const Asset* file = pageFileFor(options->assets, takeString(uri));
+    const Asset* file = pageFileFor(*files, takeString(uri));
     std::string_view body = file ? file->data : std::string_view();
     IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size()));
     std::wstring headers = widen(file ? pageHeaders(*file) : "Content-Type: text/plain");
@@ -276,70 +280,39 @@ struct Host {
   }
 };
 
-// Holds a dialog's answer until it is given; a dialog dropped unopened
-// (the window closed first) answers with an error.
-struct PendingAnswer {
-  std::promise<Result<std::string>> promise;
-  bool given = false;
-  void give(Result<std::string> r) {
-    given = true;
-    promise.set_value(std::move(r));
-  }
-  ~PendingAnswer() {
-    if (!given) promise.set_value(std::unexpected(newError("the window closed before the dialog answered")));
-  }
-};
-
+// The window as the App sees it: the shared Window's work, run by this
+// backend's UI queue on the Host.
 class WebViewWindow : public Window {
  public:
-  WebViewWindow(std::shared_ptr<UiQueue> queue, Host* host, std::shared_ptr<DialogAnswers> answers)
-      : queue_(std::move(queue)), host_(host), answers_(std::move(answers)) {}
+  WebViewWindow(std::shared_ptr<UiQueue> queue, Host* host, std::shared_ptr<std::atomic<bool>> gone,
+                std::shared_ptr<DialogAnswers> answers)
+      : Window(std::move(answers)), queue_(std::move(queue)), host_(host), gone_(std::move(gone)) {}
 
-  void emit(const std::string& name, const Json& data) override {
-    dispatch([h = host_, m = eventMessage(name, data)] { h->emit_impl(m); });
-  }
-  void unminimise() override {
-    dispatch([h = host_] { h->unminimise_impl(); });
-  }
-  void show() override {
-    dispatch([h = host_] { h->show_impl(); });
-  }
-  void openURL(const std::string& url) override {
-    dispatch([h = host_, url] { h->openURL_impl(url); });
-  }
-  Result<std::string> chooseFolder(const std::string& title) override {
-    return waitForDialog([h = host_, title] { return h->chooseFolder_impl(title); });
-  }
-  Result<std::string> chooseFile(const std::string& title, const std::string& filterName,
-                                 const std::string& pattern) override {
-    return waitForDialog(
-        [h = host_, title, filterName, pattern] { return h->chooseFile_impl(title, filterName, pattern); });
-  }
-  void setClipboard(const std::string& text) override {
-    dispatch([h = host_, text] { h->setClipboard_impl(text); });
-  }
-  void quit() override {
-    dispatch([h = host_] { h->quit_impl(); });
-  }
-
- private:
+ protected:
   // The queue drops work once the loop has ended, so host_ is alive for
   // every function it runs.
-  void dispatch(std::function<void()> fn) { queue_->dispatch(std::move(fn)); }
+  void dispatch(std::function<void()> fn) override { queue_->dispatch(std::move(fn)); }
+  bool onUiThread() const override { return queue_->onUiThread(); }
+  bool closed() const override { return *gone_; }
 
-  Result<std::string> waitForDialog(std::function<Result<std::string>()> open) {
-    if (answers_) return answers_->next();
-    if (queue_->onUiThread()) return std::unexpected(newError("a dialog can't wait on the window's own thread"));
-    auto pending = std::make_shared<PendingAnswer>();
-    auto answer = pending->promise.get_future();
-    dispatch([pending, open = std::move(open)]() mutable { pending->give(open()); });
-    pending.reset();
-    return answer.get();
+  void emit_impl(const std::string& message) override { host_->emit_impl(message); }
+  void unminimise_impl() override { host_->unminimise_impl(); }
+  void show_impl() override { host_->show_impl(); }
+  void openURL_impl(const std::string& url) override { (void)openWebAddress(url); }
+  void chooseFolder_impl(const std::string& title, DialogDone done) override {
+    done(host_->chooseFolder_impl(title));
   }
+  void chooseFile_impl(const std::string& title, const std::string& filterName, const std::string& pattern,
+                       DialogDone done) override {
+    done(host_->chooseFile_impl(title, filterName, pattern));
+  }
+  void setClipboard_impl(const std::string& text) override { host_->setClipboard_impl(text); }
+  void quit_impl() override { host_->quit_impl(); }
 
+ private:
   std::shared_ptr<UiQueue> queue_;
   Host* host_;
-  std::shared_ptr<DialogAnswers> answers_;
+  std::shared_ptr<std::atomic<bool>> gone_;
 };
 
 // The view's profile (cache, storage) beside the launcher's other per-user data.
@@ -363,6 +336,7 @@ Error run(const Options& options, const Runtime& runtime) {
     Host host;
     host.queue = std::make_shared<UiQueue>();
     host.options = &options;
+    host.files = std::make_unique<PageFiles>(options.assets);
 
     HINSTANCE instance = GetModuleHandleW(nullptr);
     const Rgba& bg = options.background;
@@ -404,7 +378,7 @@ Error run(const Options& options, const Runtime& runtime) {
         UpdateWindow(host.window);
         if (host.env) host.makeView();
         if (options.onStartup) {
-          auto window = std::make_shared<WebViewWindow>(host.queue, &host, DialogAnswers::from(options.dialogAnswers));
+          auto window = std::make_shared<WebViewWindow>(host.queue, &host, host.gone, DialogAnswers::from(options.dialogAnswers));
           std::thread([hook = options.onStartup, window] { hook(window); }).detach();
         }
         runMessageLoop();
@@ -414,6 +388,7 @@ Error run(const Options& options, const Runtime& runtime) {
     // Work still queued or posted later is dropped from here on.
     host.queue->close();
     *host.alive = false;
+    *host.gone = true;
     host.releaseView();
     if (host.window) DestroyWindow(host.window);
     // The quit that closing the window posts is ours: a message box the
