@@ -5,34 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "base/percent.h"
+
 namespace skid::local {
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Percent-decoding; "+" means a space in a query. Nothing for a bad escape.
-std::optional<std::string> unescape(std::string_view s, bool query) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%') {
-      if (i + 2 >= s.size()) return std::nullopt;
-      int hi = hexValue(s[i + 1]), lo = hexValue(s[i + 2]);
-      if (hi < 0 || lo < 0) return std::nullopt;
-      out += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else if (query && s[i] == '+') {
-      out += ' ';
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
 
 // The scheme, when text starts with one followed by ":".
 std::optional<std::string_view> schemeOf(std::string_view text) {
@@ -64,8 +40,8 @@ std::string firstEvent(std::string_view query) {
     query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
     if (pair.empty() || pair.find(';') != std::string_view::npos) continue;
     size_t eq = pair.find('=');
-    auto key = unescape(pair.substr(0, eq), true);
-    auto value = unescape(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1), true);
+    auto key = percentDecode(pair.substr(0, eq), true);
+    auto value = percentDecode(eq == std::string_view::npos ? std::string_view() : pair.substr(eq + 1), true);
     if (!key || !value) continue;
     if (*key == "event") return *value;
   }
@@ -83,7 +59,7 @@ std::optional<std::int64_t> LinkEvent(std::string_view text) {
   if (size_t hash = rest.find('#'); hash != std::string_view::npos) {
     fragment = rest.substr(hash + 1);
     rest = rest.substr(0, hash);
-    if (!unescape(fragment, false)) return rejected;
+    if (!percentDecode(fragment, false)) return rejected;
   }
   auto scheme = schemeOf(rest);
   if (!scheme || scheme->size() != 4) return rejected;
@@ -107,7 +83,7 @@ std::optional<std::int64_t> LinkEvent(std::string_view text) {
     authority = authority.substr(at + 1);
   }
   if (authority != "launch") return rejected;
-  if (!unescape(path, false)) return rejected;
+  if (!percentDecode(path, false)) return rejected;
 
   std::string number = firstEvent(query);
   std::int64_t event = 0;

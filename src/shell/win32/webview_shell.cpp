@@ -298,7 +298,6 @@ class WebViewWindow : public Window {
   void emit_impl(const std::string& message) override { host_->emit_impl(message); }
   void unminimise_impl() override { host_->unminimise_impl(); }
   void show_impl() override { host_->show_impl(); }
-  void openURL_impl(const std::string& url) override { (void)openWebAddress(url); }
   void chooseFolder_impl(const std::string& title, DialogDone done) override {
     done(host_->chooseFolder_impl(title));
   }
