@@ -8,7 +8,7 @@ import { execFile } from "node:child_process";
 import { appendFileSync, copyFileSync, existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { promisify } from "node:util";
-import { World, accessibilityFindings, build, closeBrowser, launcherPath, shoot, showing } from "./world.js";
+import { World, accessibilityFindings, closeBrowser, launcherPath, recorderPath, shoot, showing } from "./world.js";
 import { banner, card, settled, stepTitle, waitFor } from "./page.js";
 
 const run = promisify(execFile);
@@ -71,7 +71,7 @@ async function journey(world) {
   const exe = path.join(game, "Skid.exe");
   const realExe = readFileSync(exe);
   rmSync(exe);
-  copyFileSync(path.join(build, "src", "local", "skid_test_recorder"), exe);
+  copyFileSync(recorderPath, exe);
   await page.getByRole("button", { name: "PLAY" }).click();
   await waitFor(async () => existsSync(world.launched));
   const played = JSON.parse(readFileSync(world.launched, "utf8"));
@@ -147,7 +147,7 @@ async function journey(world) {
   await showing(page, "offline");
   await keep(page, "offline");
   rmSync(exe);
-  copyFileSync(path.join(build, "src", "local", "skid_test_recorder"), exe);
+  copyFileSync(recorderPath, exe);
   await page.getByRole("button", { name: "Play offline as Ann" }).click();
   await waitFor(async () => existsSync(world.launched));
   assert.deepEqual(JSON.parse(readFileSync(world.launched, "utf8")).args, ["--nickname", "Ann"]);

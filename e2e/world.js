@@ -28,6 +28,8 @@ import assert from "node:assert/strict";
 const root = path.resolve(import.meta.dirname, "..");
 export const build = path.resolve(process.env.SKID_BUILD ?? path.join(root, "build"));
 export const launcherPath = path.resolve(process.env.SKID_LAUNCHER ?? path.join(build, "skid-launcher"));
+// The program that stands in for Skid.exe and steam.exe and notes how it was started.
+export const recorderPath = path.join(build, "src", "local", "skid_test_recorder");
 const run = promisify(execFile);
 
 let browser;
@@ -119,12 +121,13 @@ class ReleaseHost {
       .pipe(res, { end: false });
   }
 
-  // Offers a Windows Patch release made for the test.
-  offerPatch(version) {
+  // Offers a Windows Patch release made for the test, with the fake
+  // installer given (the build's own by default).
+  offerPatch(version, installer) {
     const key = `v${version}/skid-windows-patch-v${version}.zip`;
     const zip = path.join(this.dir, key);
     mkdirSync(path.dirname(zip), { recursive: true });
-    return run(path.join(build, "testing", "skid-fake-release"), ["patch-zip", zip, version]).then(async () => {
+    return run(path.join(build, "testing", "skid-fake-release"), ["patch-zip", zip, version, ...(installer ? [installer] : [])]).then(async () => {
       const { stdout } = await run("sha256sum", [zip]);
       this.feed = JSON.stringify({
         version,
@@ -143,32 +146,47 @@ class ReleaseHost {
 export class World {
   // Lays out the fake world and starts the launcher on it.
   static async start() {
-    const w = new World();
-    w.sandbox = mkdtempSync(path.join(tmpdir(), "skid-e2e-"));
-    w.sb = path.join(w.sandbox, "world");
-    const { stdout } = await run(path.join(root, "testing", "fake-world"), ["start"], {
-      env: { ...process.env, SKID_FAKE_WORLD: w.sb, SKID_BUILD: build },
-    });
-    w.env = { ...process.env };
-    for (const m of stdout.matchAll(/^export (\w+)='([^']*)'$/gm)) w.env[m[1]] = m[2];
-    w.site = w.env.SKID_EVENT_URL;
-    w.host = new ReleaseHost(path.join(w.sb, "files"));
-    await w.host.start();
-    w.env.SKID_RELEASE_MANIFEST_URL = `${w.host.url}/latest-windows.json`;
-    w.env.SKID_UPDATES_BASE = w.host.url;
-    w.env.XDG_RUNTIME_DIR = path.join(w.sandbox, "runtime");
-    mkdirSync(w.env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
-    // The Steam copy is started through steam.exe: a recorder notes how.
-    w.launched = path.join(w.sandbox, "launched.json");
-    copyFileSync(path.join(build, "src", "local", "skid_test_recorder"), path.join(w.sb, "steam", "steam.exe"));
-    w.env.SKID_RECORDER_OUT = w.launched;
-    w.steamGame = path.join(w.sb, "steam", "steamapps", "common", "Skid");
-    // The folder and file dialogs answer from a file the test writes to.
-    w.dialogs = path.join(w.sandbox, "dialogs");
-    writeFileSync(w.dialogs, "");
-    w.env.SKID_TEST_DIALOGS = w.dialogs;
+    const w = new this();
+    await w.layOut();
     await w.launch();
     return w;
+  }
+
+  // The fake world in a sandbox of its own, with a release host in front.
+  async layOut() {
+    this.sandbox = mkdtempSync(path.join(tmpdir(), "skid-e2e-"));
+    this.sb = path.join(this.sandbox, "world");
+    const { stdout } = await run(path.join(root, "testing", "fake-world"), ["start"], {
+      env: { ...process.env, SKID_FAKE_WORLD: this.sb, SKID_BUILD: build },
+    });
+    this.env = { ...process.env };
+    for (const m of stdout.matchAll(/^export (\w+)='([^']*)'$/gm)) this.env[m[1]] = m[2];
+    this.site = this.env.SKID_EVENT_URL;
+    this.host = new ReleaseHost(path.join(this.sb, "files"));
+    await this.host.start();
+    this.env.SKID_RELEASE_MANIFEST_URL = `${this.host.url}/latest-windows.json`;
+    this.env.SKID_UPDATES_BASE = this.host.url;
+    // The Steam copy is started through steam.exe: a recorder notes how.
+    this.launched = path.join(this.sandbox, "launched.json");
+    this.steamGame = path.join(this.sb, "steam", "steamapps", "common", "Skid");
+    // The folder and file dialogs answer from a file the test writes to.
+    this.dialogs = path.join(this.sandbox, "dialogs");
+    writeFileSync(this.dialogs, "");
+    await this.prepare();
+  }
+
+  // What the launcher of this machine needs beside the fake world.
+  async prepare() {
+    this.env.XDG_RUNTIME_DIR = path.join(this.sandbox, "runtime");
+    mkdirSync(this.env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
+    copyFileSync(recorderPath, path.join(this.sb, "steam", "steam.exe"));
+    this.env.SKID_RECORDER_OUT = this.launched;
+    this.env.SKID_TEST_DIALOGS = this.dialogs;
+  }
+
+  // A path as the launcher spells it.
+  native(p) {
+    return p;
   }
 
   // Starts the launcher's browser shell in a D-Bus session of its own with
@@ -218,7 +236,7 @@ export class World {
   async runFakeGame() {
     const dir = mkdtempSync(path.join(this.sandbox, "running-"));
     const exe = path.join(dir, "Skid.exe");
-    copyFileSync(path.join(build, "src", "local", "skid_test_recorder"), exe);
+    copyFileSync(recorderPath, exe);
     const stopFile = path.join(dir, "stop");
     const child = spawn(exe, [], {
       env: { ...process.env, SKID_RECORDER_OUT: path.join(dir, "out.json"), SKID_RECORDER_HOLD: stopFile },
@@ -276,7 +294,7 @@ export class World {
 
   // Sets up the Steam copy of the game (Windows Patch installed).
   async setUpGame() {
-    await this.call("SetUp", this.steamGame);
+    await this.call("SetUp", this.native(this.steamGame));
   }
 
   // Changes the fake Skid Online: fault, user, options, reset.
@@ -298,7 +316,7 @@ export class World {
   }
 }
 
-function firstLine(child, ms, log) {
+export function firstLine(child, ms, log) {
   return new Promise((resolve, reject) => {
     const timer = setTimeout(() => reject(new Error(`no address within ${ms} ms; stderr: ${log()}`)), ms);
     createInterface({ input: child.stdout }).once("line", (line) => {

@@ -1,0 +1,72 @@
+// The end-to-end world for the Windows launcher: the same fake world and
+// release host on 127.0.0.1, with the Windows build's launcher run under
+// Wine in the prefix scripts/test-windows keeps up (WINEPREFIX, a running
+// wineserver). What the launcher reads from Windows comes from the prefix:
+// Steam's folder from the registry, its data under the prefix's AppData,
+// its sign-in in the prefix's Credential Manager; each world starts from a
+// clean slate there.
+import { execFile, spawn } from "node:child_process";
+import { copyFileSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { userInfo } from "node:os";
+import path from "node:path";
+import { promisify } from "node:util";
+import { World, firstLine } from "../world.js";
+
+const run = promisify(execFile);
+const root = path.resolve(import.meta.dirname, "..", "..");
+export const windowsBuild = path.resolve(process.env.SKID_WINDOWS_BUILD ?? path.join(root, "build-windows"));
+const prefix = process.env.WINEPREFIX;
+
+// The launcher's folders and keys in the prefix.
+const dataDir = () => path.join(prefix, "drive_c", "users", userInfo().username, "AppData", "Roaming", "Skid LAN CE");
+const credentials = "HKCU\\Software\\Wine\\Credential Manager";
+const steamKey = "HKCU\\Software\\Valve\\Steam";
+
+const reg = (...args) => run("wine", ["reg", ...args], { env: { ...process.env, WINEDEBUG: "-all" } });
+
+export class WineWorld extends World {
+  // Wine's drive Z: is the Linux root.
+  native(p) {
+    return "Z:" + path.resolve(p).replaceAll("/", "\\");
+  }
+
+  async prepare() {
+    if (!prefix) throw new Error("WINEPREFIX isn't set: run these tests through scripts/test-windows");
+    // The Windows Patch on offer carries the Windows build of the fake installer.
+    const feed = JSON.parse(this.host.feed);
+    await this.host.offerPatch(feed.version, path.join(windowsBuild, "testing", "skid-fake-installer.exe"));
+
+    // Steam as Windows has it: its folder in the registry, its library file
+    // naming folders with drive letters.
+    const steam = path.join(this.sb, "steam");
+    const vdf = path.join(steam, "steamapps", "libraryfolders.vdf");
+    const escaped = this.native(steam).replaceAll("\\", "\\\\");
+    writeFileSync(vdf, readFileSync(vdf, "utf8").replace(`"${steam}"`, `"${escaped}"`));
+    await reg("add", steamKey, "/v", "SteamPath", "/t", "REG_SZ", "/d", this.native(steam), "/f");
+    copyFileSync(path.join(windowsBuild, "src", "local", "skid_test_recorder.exe"), path.join(steam, "steam.exe"));
+
+    // No settings or sign-in left by an earlier world.
+    rmSync(dataDir(), { recursive: true, force: true });
+    await reg("delete", credentials, "/f").catch(() => {}); // absent: nothing to delete
+
+    this.env.SKID_RECORDER_OUT = this.native(this.launched);
+    this.env.SKID_TEST_DIALOGS = this.native(this.dialogs);
+    // Wine's browser is winebrowser, which hands addresses to xdg-open: with
+    // no desktop, xdg-open starts $BROWSER, the fake one.
+    for (const name of ["DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"]) delete this.env[name];
+    this.env.WINEDEBUG = "-all";
+  }
+
+  // Starts the Windows launcher's browser shell under Wine.
+  async launch() {
+    this.log = "";
+    this.launcher = spawn("wine", [path.join(windowsBuild, "skid-launcher.exe"), "--browser"], {
+      env: this.env,
+      stdio: ["ignore", "pipe", "pipe"],
+      detached: true,
+    });
+    this.launcher.stderr.on("data", (d) => (this.log += d));
+    // Windows ends its lines with CR LF.
+    this.address = (await firstLine(this.launcher, 60_000, () => this.log)).trim();
+  }
+}
