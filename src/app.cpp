@@ -1,4 +1,5 @@
 #include "app.h"
+#include "app_internal.h"
 
 #include <cstdlib>
 #include <utility>

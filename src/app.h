@@ -35,10 +35,6 @@ inline constexpr PlatformName PlatformWindows{"windows"};
 inline constexpr PlatformName PlatformMacOS{"macos"};
 inline constexpr PlatformName thisPlatform = PlatformWindows;
 
-// No error when err is, or wraps, the error of a cancelled context;
-// otherwise err unchanged (a deadline stays an error).
-Error cancelled(const Error& err);
-
 using Window = std::shared_ptr<shell::Window>;
 
 // The result of a file check, for the page.
@@ -50,15 +46,6 @@ struct FileCheck {
   bool Online = false;           // the 1.2 update alone repairs every bad file
 };
 void to_json(Json& j, const FileCheck& c);
-
-// Refuses while the game runs.
-Error gameStopped();
-
-// The latest release of the feed (development builds may point elsewhere
-// through SKID_RELEASE_MANIFEST_URL and SKID_UPDATES_BASE).
-Result<release::Release> latestRelease(const Context& ctx);
-// The address and pinned SHA-256 of the hosted 1.2 update.
-std::pair<std::string, std::string> hosted12();
 
 // A Windows Patch download, kept for the length of one operation.
 struct PatchDownload {
@@ -81,19 +68,6 @@ struct Updates {
   std::string CheckError;
 };
 void to_json(Json& j, const Updates& u);
-
-struct LocalGame {
-  std::string patch;  // the installed Windows Patch version
-  bool inUse = false;  // a game folder is in use
-  std::string dir;
-  std::string version;  // the game version of that folder
-};
-LocalGame localGame();
-std::string gameAssetURL(const release::Release& r);
-std::string launcherAssetURL(const release::Release& r);
-// The remembered install source when something is still at that path.
-std::string discSource();
-void rememberSource(const std::string& source);
 
 // The sign-in state the page shows: who is signed in, the Game Accounts and
 // Events to choose from and the ones to preselect. Lists the service left

@@ -2,6 +2,7 @@
 // game folder in use, the copies found, the patch's items and removal, the
 // file check and the dialogs.
 #include "app.h"
+#include "app_internal.h"
 #include "base/files.h"
 #include "local/cache.h"
 #include "local/discovery.h"

@@ -3,6 +3,7 @@
 // its own time limit, refuses while the game runs where the game would hold
 // its files, and deletes its download on every way out.
 #include "app.h"
+#include "app_internal.h"
 #include "base/defer.h"
 #include "base/fsio.h"
 #include "base/tempdir.h"

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "app.h"
+#include "app_internal.h"
 #include "base/defer.h"
 #include "base/fsio.h"
 #include "base/tempdir.h"

@@ -1,0 +1,40 @@
+#pragma once
+// The App's helpers shared by its source files and tests; the App's
+// interface is app.h.
+#include <string>
+#include <utility>
+
+#include "base/context.h"
+#include "base/error.h"
+#include "release/release.h"
+
+namespace skid {
+
+// No error when err is, or wraps, the error of a cancelled context;
+// otherwise err unchanged (a deadline stays an error).
+Error cancelled(const Error& err);
+
+// Refuses while the game runs.
+Error gameStopped();
+
+// The latest release of the feed (development builds may point elsewhere
+// through SKID_RELEASE_MANIFEST_URL and SKID_UPDATES_BASE).
+Result<release::Release> latestRelease(const Context& ctx);
+// The address and pinned SHA-256 of the hosted 1.2 update.
+std::pair<std::string, std::string> hosted12();
+
+// The game folder in use and what is installed in it.
+struct LocalGame {
+  std::string patch;  // the installed Windows Patch version
+  bool inUse = false;  // a game folder is in use
+  std::string dir;
+  std::string version;  // the game version of that folder
+};
+LocalGame localGame();
+std::string gameAssetURL(const release::Release& r);
+std::string launcherAssetURL(const release::Release& r);
+// The remembered install source when something is still at that path.
+std::string discSource();
+void rememberSource(const std::string& source);
+
+}  // namespace skid
