@@ -71,7 +71,7 @@ async function journey(world) {
   const exe = path.join(game, "Skid.exe");
   const realExe = readFileSync(exe);
   rmSync(exe);
-  copyFileSync(path.join(build, "src", "local", "skid_test_recorder"), exe);
+  copyFileSync(path.join(build, "testing", "skid-test-child"), exe);
   await page.getByRole("button", { name: "PLAY" }).click();
   await waitFor(async () => existsSync(world.launched));
   const played = JSON.parse(readFileSync(world.launched, "utf8"));
@@ -147,7 +147,7 @@ async function journey(world) {
   await showing(page, "offline");
   await keep(page, "offline");
   rmSync(exe);
-  copyFileSync(path.join(build, "src", "local", "skid_test_recorder"), exe);
+  copyFileSync(path.join(build, "testing", "skid-test-child"), exe);
   await page.getByRole("button", { name: "Play offline as Ann" }).click();
   await waitFor(async () => existsSync(world.launched));
   assert.deepEqual(JSON.parse(readFileSync(world.launched, "utf8")).args, ["--nickname", "Ann"]);

@@ -160,7 +160,7 @@ export class World {
     mkdirSync(w.env.XDG_RUNTIME_DIR, { recursive: true, mode: 0o700 });
     // The Steam copy is started through steam.exe: a recorder notes how.
     w.launched = path.join(w.sandbox, "launched.json");
-    copyFileSync(path.join(build, "src", "local", "skid_test_recorder"), path.join(w.sb, "steam", "steam.exe"));
+    copyFileSync(path.join(build, "testing", "skid-test-child"), path.join(w.sb, "steam", "steam.exe"));
     w.env.SKID_RECORDER_OUT = w.launched;
     w.steamGame = path.join(w.sb, "steam", "steamapps", "common", "Skid");
     // The folder and file dialogs answer from a file the test writes to.
@@ -218,7 +218,7 @@ export class World {
   async runFakeGame() {
     const dir = mkdtempSync(path.join(this.sandbox, "running-"));
     const exe = path.join(dir, "Skid.exe");
-    copyFileSync(path.join(build, "src", "local", "skid_test_recorder"), exe);
+    copyFileSync(path.join(build, "testing", "skid-test-child"), exe);
     const stopFile = path.join(dir, "stop");
     const child = spawn(exe, [], {
       env: { ...process.env, SKID_RECORDER_OUT: path.join(dir, "out.json"), SKID_RECORDER_HOLD: stopFile },
