@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/tempdir.h"
 #include "shell/win32/broken_runtime_test_support.h"
 
 namespace skid::shell::win32 {
@@ -14,9 +13,8 @@ namespace {
 // can't be made, and run ends with the reason instead of waiting for a
 // window nobody can use; the start-up hook never runs.
 TEST(WebViewShell, EndsWithTheReasonWhenTheRuntimeWontStart) {
-  auto dir = TempDir::make("", "skid-webview-*");
-  ASSERT_TRUE(dir);
-  const Runtime broken = testing::brokenRuntime(dir->path());
+  const auto broken = testing::brokenRuntime();
+  ASSERT_TRUE(broken);
 
   std::atomic<bool> started = false;
   Options options;
@@ -26,13 +24,13 @@ TEST(WebViewShell, EndsWithTheReasonWhenTheRuntimeWontStart) {
   options.minWidth = 880;
   options.minHeight = 600;
   options.onStartup = [&](std::shared_ptr<Window>) { started = true; };
-  Error err = run(options, broken);
+  Error err = run(options, broken->runtime);
   ASSERT_TRUE(err);
   EXPECT_NE(err.text().find("couldn't load the WebView2 Runtime"), std::string::npos) << err.text();
   EXPECT_FALSE(started);
 
   // A second run in the same process registers the window class afresh.
-  err = run(options, broken);
+  err = run(options, broken->runtime);
   ASSERT_TRUE(err);
   EXPECT_NE(err.text().find("couldn't load the WebView2 Runtime"), std::string::npos) << err.text();
 }
