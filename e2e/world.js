@@ -29,7 +29,7 @@ const root = path.resolve(import.meta.dirname, "..");
 export const build = path.resolve(process.env.SKID_BUILD ?? path.join(root, "build"));
 export const launcherPath = path.resolve(process.env.SKID_LAUNCHER ?? path.join(build, "skid-launcher"));
 // The program that stands in for Skid.exe and steam.exe and notes how it was started.
-export const recorderPath = path.join(build, "src", "local", "skid_test_recorder");
+export const recorderPath = path.join(build, "testing", "skid-test-child");
 const run = promisify(execFile);
 
 let browser;

@@ -43,7 +43,7 @@ export class WineWorld extends World {
     const escaped = this.native(steam).replaceAll("\\", "\\\\");
     writeFileSync(vdf, readFileSync(vdf, "utf8").replace(`"${steam}"`, `"${escaped}"`));
     await reg("add", steamKey, "/v", "SteamPath", "/t", "REG_SZ", "/d", this.native(steam), "/f");
-    copyFileSync(path.join(windowsBuild, "src", "local", "skid_test_recorder.exe"), path.join(steam, "steam.exe"));
+    copyFileSync(path.join(windowsBuild, "testing", "skid-test-child.exe"), path.join(steam, "steam.exe"));
 
     // No settings or sign-in left by an earlier world.
     rmSync(dataDir(), { recursive: true, force: true });

@@ -10,7 +10,6 @@
 #include "base/hash.h"
 #include "file_host.h"
 #include "local/faults_test_support.h"
-#include "local/local_test_support.h"
 #include "local/patch_internal.h"
 #include "patch_zip.h"
 #include "zip_maker.h"
@@ -19,7 +18,6 @@ namespace skid::local {
 namespace {
 
 using namespace faulttest;
-using localtest::spit;
 using Files = std::map<std::string, std::string>;
 
 constexpr const char* noSpace = "no space left on device";

@@ -28,6 +28,10 @@ namespace skid::local::faulttest {
 
 namespace fs = std::filesystem;
 
+// The file helpers every fault test reads and seeds its folders with.
+using localtest::slurp;
+using localtest::spit;
+
 inline std::string faultChild() { return SKID_FAULT_CHILD; }
 
 // What one run of the fault child did.

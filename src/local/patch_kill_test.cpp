@@ -9,7 +9,6 @@
 #include <set>
 
 #include "local/faults_test_support.h"
-#include "local/local_test_support.h"
 #include "local/patch.h"
 #include "local/patch_internal.h"
 #include "zip_maker.h"
@@ -18,8 +17,6 @@ namespace skid::local {
 namespace {
 
 using namespace faulttest;
-using localtest::slurp;
-using localtest::spit;
 
 // The player's files: a save, their own config inside "patches", a config
 // of the game's. None of them is the patch's to touch.

@@ -10,15 +10,12 @@
 #include "local/cache.h"
 #include "local/cache_internal.h"
 #include "local/faults_test_support.h"
-#include "local/local_test_support.h"
 #include "local/settings_internal.h"
 
 namespace skid::local {
 namespace {
 
 using namespace faulttest;
-using localtest::slurp;
-using localtest::spit;
 
 class SaveKill : public ::testing::Test {
  protected:

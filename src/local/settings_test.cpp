@@ -16,10 +16,7 @@ namespace skid::local {
 namespace {
 
 namespace fs = std::filesystem;
-using localtest::AppDataTest;
-
-using localtest::slurp;
-using localtest::spit;
+using namespace localtest;
 
 const std::string kDraw = "Graphics.SceneGraph.DrawDistanceScale";
 const std::string kBloom = "Graphics.Render.PostProcess.HDR.Bloom.Enable";

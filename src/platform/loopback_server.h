@@ -1,6 +1,7 @@
 #pragma once
-// A cpp-httplib server on 127.0.0.1, serving on a thread of its own: the
-// sign-in's callback server and the tests' servers. Header-only, so only
+// A cpp-httplib server on 127.0.0.1, serving on a thread of its own (the
+// sign-in's callback server and the tests' servers) or on the caller's (the
+// browser shell). Header-only, so only
 // the code that includes it links cpp-httplib (PkgConfig::HTTPLIB).
 #include <httplib.h>
 
@@ -39,12 +40,25 @@ class LoopbackServer {
   // before that. The port, or 0 when it can't be bound.
   int start(int port = 0) {
     if (port_ == 0 && bind(port) == 0) return 0;
-    thread_ = std::thread([this] {
-      server.listen_after_bind();
-      finished_ = true;
-    });
-    while (!server.is_running() && !finished_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    thread_ = std::thread([this] { (void)serve(); });  // a failed loop ends the wait below
+    waitServing();
     return port_;
+  }
+
+  // Serves on the calling thread until stopServe(), binding first unless
+  // bind() did. False when it can't bind or the serving loop fails.
+  [[nodiscard]] bool serve() {
+    if (port_ == 0 && bind() == 0) return false;
+    const bool served = server.listen_after_bind();
+    finished_ = true;
+    return served;
+  }
+
+  // Ends a serve() that another thread runs or is about to run: waits for
+  // its loop, since the server's stop() does nothing before that.
+  void stopServe() {
+    waitServing();
+    server.stop();
   }
 
   // Closes the listening socket and waits for the handlers to finish; does
@@ -59,6 +73,10 @@ class LoopbackServer {
   std::string url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
 
  private:
+  void waitServing() {
+    while (!server.is_running() && !finished_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
   std::thread thread_;
   int port_ = 0;
   std::atomic<bool> finished_{false};

@@ -7,9 +7,7 @@
 
 namespace skid::platform::testing {
 
-// The folder of the running test binary, where the child program lies.
-std::filesystem::path testBinaryDir();
-// The child program of the process tests (testchild/main.cpp).
+// The child program of the process tests (testing/test_child).
 std::filesystem::path childProgram();
 // A fresh temporary folder, removed with the returned value.
 TempDir tempDir();

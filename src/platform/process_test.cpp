@@ -12,6 +12,8 @@
 #include <functional>
 #include <thread>
 
+#include "base/fsio.h"
+#include "base/json.h"
 #include "base/tempdir.h"
 #include "platform/platform.h"
 #include "platform/platform_test_support.h"
@@ -56,8 +58,8 @@ TEST(StartDetached, ArgumentsAndWorkingFolderArriveIntact) {
   auto dir = tempDir();
   auto work = dir.path() / "work dir";
   std::filesystem::create_directory(work);
-  auto record = dir.path() / "record.bin";
-  std::vector<std::string> all = {"record", record.string()};
+  auto record = dir.path() / "record.json";
+  std::vector<std::string> all = {"record", fsio::fromPath(record)};
   all.insert(all.end(), args.begin(), args.end());
   ASSERT_FALSE(startDetached(childProgram(), all, work));
 
@@ -66,15 +68,15 @@ TEST(StartDetached, ArgumentsAndWorkingFolderArriveIntact) {
     std::this_thread::sleep_for(20ms);
   ASSERT_TRUE(std::filesystem::exists(record)) << "the child never wrote its record";
 
-  std::ifstream f(record, std::ios::binary);
-  std::vector<std::string> got;
-  for (std::string s; std::getline(f, s, '\0');) got.push_back(s);
-  ASSERT_FALSE(got.empty());
-  auto cwd = fileIdentity(got.front());
-  ASSERT_TRUE(cwd.has_value()) << got.front();
-  EXPECT_EQ(*cwd, *fileIdentity(work)) << got.front();
-  got.erase(got.begin());
-  EXPECT_EQ(got, args);
+  auto text = fsio::readFile(fsio::fromPath(record));
+  ASSERT_TRUE(text.has_value()) << text.error().text();
+  auto got = parseJSON(*text);
+  ASSERT_TRUE(got.has_value()) << *text;
+  const std::string dirGot = got->value("dir", "");
+  auto cwd = fileIdentity(fsio::toPath(dirGot));
+  ASSERT_TRUE(cwd.has_value()) << dirGot;
+  EXPECT_EQ(*cwd, *fileIdentity(work)) << dirGot;
+  EXPECT_EQ(got->value("args", std::vector<std::string>{}), args);
 }
 
 TEST(StartDetached, MissingProgramIsAnError) {

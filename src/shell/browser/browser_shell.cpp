@@ -129,7 +129,7 @@ namespace detail {
 
 void route(const std::shared_ptr<Shared>& shared, const Options& options, const std::string& host,
            const std::string& token) {
-  httplib::Server& svr = shared->server;
+  httplib::Server& svr = shared->loopback.server;
 
   // A page on another site can make the browser send requests here through a
   // name that resolves to 127.0.0.1 (DNS rebinding); the Host header gives it away.
@@ -219,13 +219,13 @@ void route(const std::shared_ptr<Shared>& shared, const Options& options, const 
 
 Error run(const Options& options, std::ostream& out) {
   auto shared = std::make_shared<Shared>();
-  httplib::Server& svr = shared->server;
+  httplib::Server& svr = shared->loopback.server;
   svr.new_task_queue = [] { return new ThreadPerConnection; };
   // Idle keep-alive connections hold a thread; let them go soon after quit.
   svr.set_keep_alive_timeout(1);
 
-  int port = svr.bind_to_any_port("127.0.0.1");
-  if (port <= 0) return newError("couldn't listen on 127.0.0.1");
+  int port = shared->loopback.bind();
+  if (port == 0) return newError("couldn't listen on 127.0.0.1");
   const std::string host = "127.0.0.1:" + std::to_string(port);
   const std::string token = newToken();
   detail::route(shared, options, host, token);
@@ -237,8 +237,7 @@ Error run(const Options& options, std::ostream& out) {
     std::thread([hook = options.onStartup, window] { hook(window); }).detach();
   }
 
-  bool served = svr.listen_after_bind();
-  shared->finished = true;
+  bool served = shared->loopback.serve();
   if (!served && !shared->quitting) return errorf("couldn't serve on %s", host);
   return {};
 }

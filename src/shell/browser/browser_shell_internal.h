@@ -11,8 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
+#include "platform/loopback_server.h"
 #include "shell/shell.h"
 
 namespace skid::shell::browser::detail {
@@ -73,18 +73,15 @@ class Listeners {
 };
 
 struct Shared {
-  httplib::Server server;
+  http::LoopbackServer loopback;
   Listeners listeners;
   std::atomic<bool> quitting = false;
-  std::atomic<bool> finished = false;
 
   void quit() {
     if (quitting.exchange(true)) return;
     listeners.stop();
-    // stop() does nothing before the server is listening, and the start-up
-    // hook may quit that early.
-    while (!server.is_running() && !finished) std::this_thread::sleep_for(10ms);
-    server.stop();
+    // The start-up hook may quit before run() serves: this waits for it.
+    loopback.stopServe();
   }
 };
 

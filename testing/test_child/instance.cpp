@@ -12,7 +12,7 @@
 
 #include "base/json.h"
 #include "platform/platform.h"
-#include "testchild/instance.h"
+#include "instance.h"
 
 namespace {
 
