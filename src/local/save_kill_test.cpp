@@ -81,18 +81,25 @@ TEST_F(SaveKill, DownloadKilledHalfWayThenRunAgain) {
   testing::FileHost host;
   std::string content(1 << 20, '\0');
   for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 4096);
-  host.put("/patch.zip", content);
+  // The first run gets half the file and no more, so that the block it is
+  // killed after is a part of the file however fast the bytes come in.
+  testing::Route halfway;
+  halfway.body = content;
+  halfway.stall = true;
+  host.put("/patch.zip", halfway);
   const fs::path dest = root / "skid-patch-1" / "patch.zip";
   fs::create_directories(dest.parent_path());
   const std::vector<std::string> args = {"download", host.url("/patch.zip"), dest.string(),
                                          std::to_string(content.size()), sha256Hex(content)};
 
-  ChildRun run = runChild({args, "download: block written", 2});
+  ChildRun run = runChild({args, "download: block written"});
   ASSERT_EQ(run.stoppedAt, "download: block written") << run.output;
   // A part of the file stays in its folder: the launcher's folders are new
   // ones for every download, so nothing ever reads it.
+  EXPECT_GT(fs::file_size(dest), 0u);
   EXPECT_LT(fs::file_size(dest), content.size());
 
+  host.put("/patch.zip", content);
   ChildRun again = runChild({args});
   ASSERT_EQ(again.result, "ok") << again.output;
   EXPECT_EQ(slurp(dest), content);
