@@ -16,7 +16,7 @@ shell::Options windowOptions(App& app, const Bindings& table, std::vector<shell:
   o.onStartup = [&app](Window window) { app.startup(std::move(window)); };
   o.call = [&table](const std::string& method, const Json& args) { return table.call(method, args); };
   o.enums = {{"Platform", {{"Windows", PlatformWindows.value}, {"MacOS", PlatformMacOS.value}}}};
-  o.dialogAnswers = shell::dialogAnswersFile(devBuild());
+  o.dialogAnswers = shell::DialogAnswers::from(shell::dialogAnswersFile(devBuild()));
   return o;
 }
 

@@ -65,7 +65,18 @@ FunctionEnd
 Section "Install"
   !insertmacro WaitForLauncher
   SetOutPath "$INSTDIR"
+  ; A launcher that can't be replaced (still held after the wait) fails the
+  ; install: left to NSIS, a silent install would skip the file and report
+  ; success over the old launcher.
+  SetOverwrite try
+  ClearErrors
   File "/oname=${EXE}" "${LAUNCHER_EXE}"
+  ${If} ${Errors}
+    MessageBox MB_ICONSTOP "Couldn't replace $INSTDIR\${EXE}; quit ${NAME} and run the installer again." /SD IDOK
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+  SetOverwrite on
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\${EXE}"
 

@@ -12,4 +12,22 @@
     System::Call 'kernel32::ReleaseMutex(p r0)'
     System::Call 'kernel32::CloseHandle(p r0)'
   ${EndIf}
+  ; The mutex goes a moment before the launcher's process ends and lets go
+  ; of its program file: wait for that as well, at most a minute, by opening
+  ; the file for writing without sharing, which only a file nobody holds
+  ; allows.
+  ${If} ${FileExists} "$INSTDIR\${EXE}"
+    StrCpy $2 0
+    ${Do}
+      ; GENERIC_WRITE, no sharing, OPEN_EXISTING
+      System::Call 'kernel32::CreateFileW(w "$INSTDIR\${EXE}", i 0x40000000, i 0, p 0, i 3, i 0, p 0) p .r1'
+      ${If} $1 P<> -1
+        System::Call 'kernel32::CloseHandle(p r1)'
+        ${Break}
+      ${EndIf}
+      IntOp $2 $2 + 1
+      ${IfThen} $2 >= 600 ${|} ${Break} ${|}
+      Sleep 100
+    ${Loop}
+  ${EndIf}
 !macroend

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "base/tempdir.h"
+#include "shell/dialog_answers.h"
 
 namespace skid::shell {
 namespace {
@@ -373,7 +374,7 @@ TEST(BrowserShellDialogs, TakeTheScriptedAnswers) {
   std::ofstream(file) << "/games/Skid\n\n";
 
   Options opts;
-  opts.dialogAnswers = file.string();
+  opts.dialogAnswers = DialogAnswers::from(file.string());
   std::promise<std::shared_ptr<Window>> started;
   opts.onStartup = [&started](std::shared_ptr<Window> w) { started.set_value(std::move(w)); };
   std::ostringstream out;

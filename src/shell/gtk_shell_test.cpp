@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "base/tempdir.h"
+#include "shell/dialog_answers.h"
 
 namespace skid::shell {
 namespace {
@@ -274,7 +275,7 @@ TEST(GtkShell, DialogsTakeTheScriptedAnswers) {
   Watchdog watchdog;
   Options opts;
   opts.title = "Dialog test";
-  opts.dialogAnswers = file.string();
+  opts.dialogAnswers = DialogAnswers::from(file.string());
   opts.onStartup = [&](std::shared_ptr<Window> w) {
     watchdog.start(w);
     out.folder = w->chooseFolder("Choose your Skid folder");

@@ -58,7 +58,7 @@ Error runDesktop(const Options& options) {
   auto runtime = win32::findRuntime();
   if (runtime) return win32::run(options, *runtime);
   std::string text = win32::missingRuntimeText(runtime.error());
-  auto choice = win32::chooseOnMissingRuntime(DialogAnswers::from(options.dialogAnswers),
+  auto choice = win32::chooseOnMissingRuntime(options.dialogAnswers,
                                               [&] { return win32::askOpenInBrowser(options.title, text); });
   if (choice == win32::MissingRuntimeChoice::Quit) return {};
   FirstLine tee(std::cout, [](const std::string& address) { (void)openInSystemBrowser(address); });

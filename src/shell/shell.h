@@ -130,9 +130,11 @@ struct Options {
   // This start's command-line arguments without the program path, handed to
   // a running instance when there is one.
   std::vector<std::string> args;
-  // A file of scripted answers that the folder and file dialogs take instead
-  // of asking (DialogAnswers); empty: the real dialogs.
-  std::string dialogAnswers;
+  // Scripted answers that the folder and file dialogs (and, on Windows, the
+  // question about a missing WebView2 Runtime) take instead of asking; null:
+  // the real dialogs. One reader for them all, so each answer is taken once
+  // and in the order asked, whichever part of the launcher asks.
+  std::shared_ptr<DialogAnswers> dialogAnswers;
 };
 
 }  // namespace skid::shell

@@ -233,7 +233,7 @@ Error run(const Options& options, std::ostream& out) {
   out << "http://" << host << "/#token=" << token << std::endl;
 
   if (options.onStartup) {
-    auto window = std::make_shared<BrowserWindow>(shared, DialogAnswers::from(options.dialogAnswers));
+    auto window = std::make_shared<BrowserWindow>(shared, options.dialogAnswers);
     std::thread([hook = options.onStartup, window] { hook(window); }).detach();
   }
 

@@ -317,7 +317,7 @@ Error run(const Options& options) {
   gtk_widget_show_all(s->window);
 
   if (options.onStartup) {
-    auto window = std::make_shared<DesktopWindow>(s, DialogAnswers::from(options.dialogAnswers));
+    auto window = std::make_shared<DesktopWindow>(s, options.dialogAnswers);
     std::thread([hook = options.onStartup, window] { hook(window); }).detach();
   }
 

@@ -377,7 +377,7 @@ Error run(const Options& options, const Runtime& runtime) {
         UpdateWindow(host.window);
         if (host.env) host.makeView();
         if (options.onStartup) {
-          auto window = std::make_shared<WebViewWindow>(host.queue, &host, host.gone, DialogAnswers::from(options.dialogAnswers));
+          auto window = std::make_shared<WebViewWindow>(host.queue, &host, host.gone, options.dialogAnswers);
           std::thread([hook = options.onStartup, window] { hook(window); }).detach();
         }
         runMessageLoop();
