@@ -2,9 +2,8 @@
 // The fake release files of the fake world: a Windows Patch zip carrying
 // the fake game installer (testing/fake_installer), the hosted Skid 1.2
 // update zip, and fake discs (a folder, or a zip standing in for a disc
-// image) holding the reference game. The zips are written by Python's
-// zipfile (zip_maker.h): where zipToolAvailable() is false they can't be
-// made and the callers skip.
+// image) holding the reference game. The zips are written by zip_maker.h:
+// where zipToolAvailable() is false they can't be made and the callers skip.
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -1,7 +1,8 @@
 #pragma once
 // Zips for tests, written by Python's zipfile (testing/make-zip.py) so that
-// the archives come from a real tool. Where Python is missing (the Windows
-// build under Wine), available() is false and such tests skip.
+// the archives come from a real tool. The Windows build, under Wine with no
+// Python, writes them with zlib instead (no Zip64 there). Where Python is
+// missing on Linux, zipToolAvailable() is false and such tests skip.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@ struct ZipItem {
   bool store = false;
 };
 
-bool zipToolAvailable();
+// Whether zips (with Zip64 records, when asked) can be made here.
+bool zipToolAvailable(bool zip64 = false);
 Error makeZip(const std::filesystem::path& out, const std::vector<ZipItem>& items, bool zip64 = false);
 
 }  // namespace skid::testing

@@ -134,6 +134,7 @@ TEST_F(PatchTest, RefusesBadZipsBeforeWritingAnything) {
 }
 
 TEST_F(PatchTest, InstallsRecordsListsAndRemoves) {
+  if (!testing::zipToolAvailable(true)) GTEST_SKIP() << "python3 is needed to make Zip64 test zips";
   std::string z = zip({{"dinput8.dll", "proxy"},
                        {"patches\\mods\\one.txt", "1"},
                        {"Patches/Two.txt", "2"},

@@ -86,6 +86,14 @@ void progress(double fraction, const std::string& label) {
   std::exit(1);
 }
 
+// Copies over an existing file. The Windows build's copy_file refuses to
+// overwrite ("File exists") even when told to, so the old file goes first.
+void replaceWithCopy(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  fs::remove(to, ec);
+  ec.clear();
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+}
+
 // A disc: a folder, or a zip standing in for an image.
 class Disc {
  public:
@@ -126,7 +134,7 @@ class Disc {
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
     if (!zip_) {
-      fs::copy_file(where_ / "game" / fs::path(file), to, fs::copy_options::overwrite_existing, ec);
+      replaceWithCopy(where_ / "game" / fs::path(file), to, ec);
       if (ec) fail("couldn't copy " + file + ": " + ec.message());
       return;
     }
@@ -166,7 +174,7 @@ void applyUpdate(const fs::path& from, const fs::path& game) {
     fs::path to = game / fs::path(f);
     std::error_code ec;
     fs::create_directories(to.parent_path(), ec);
-    fs::copy_file(from / fs::path(f), to, fs::copy_options::overwrite_existing, ec);
+    replaceWithCopy(from / fs::path(f), to, ec);
     if (ec) fail(std::string("couldn't update ") + f + ": " + ec.message());
     progress(++i / 3.0, std::string("Updating ") + f);
   }
