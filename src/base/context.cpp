@@ -6,6 +6,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/detached.h"
+
 namespace skid {
 
 const Error ErrCanceled = newError("context canceled");
@@ -59,7 +61,7 @@ class DeadlineTimer {
   }
 
  private:
-  DeadlineTimer() { std::thread([this] { loop(); }).detach(); }
+  DeadlineTimer() { runDetached([this] { loop(); }); }
   void loop() {
     std::unique_lock lock(mu_);
     for (;;) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/detached.h"
+
 namespace skid::http::detail {
 
 namespace {
@@ -85,10 +87,12 @@ Result<Response> Transfer::start(std::shared_ptr<Transfer> t, const Request& req
     t->cancel_();
     return failure(transportError(t->method_, t->url_, err));
   }
-  t->worker_ = std::thread([t] {
+  auto work = [t] {
     t->run();
     t->finish(Error());  // in case run() returned without saying how it ended
-  });
+  };
+  if (t->joinable()) t->worker_ = std::thread(std::move(work));
+  else runDetached(std::move(work));
   std::weak_ptr<Transfer> weak = t;
   t->stopHook_ = t->ctx_.onDone([weak] {
     if (auto s = weak.lock()) s->abort(s->ctx_.err());
@@ -148,10 +152,7 @@ Result<size_t> Transfer::readChunk(std::string& chunk) {
 
 void Transfer::close() {
   abort(Error());
-  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
-    if (joinable()) worker_.join();
-    else worker_.detach();
-  }
+  if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) worker_.join();
   stopHook_();
   if (cancel_) cancel_();
 }

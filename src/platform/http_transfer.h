@@ -50,8 +50,8 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   // from any thread, possibly after the worker has finished.
   virtual void wake() {}
   // Whether close() may wait for the worker. A transport whose blocking calls
-  // don't end when woken (WinHTTP under Wine) leaves it to finish alone; it
-  // holds its own reference to the transfer.
+  // don't end when woken (WinHTTP under Wine) runs its worker detached, to
+  // finish alone; it holds its own reference to the transfer.
   virtual bool joinable() const { return true; }
 
  private:

@@ -12,6 +12,7 @@
 #include <random>
 #include <thread>
 
+#include "base/detached.h"
 #include "shell/bridge.h"
 #include "shell/dialog_answers.h"
 #include "shell/page_files.h"
@@ -55,11 +56,11 @@ class ThreadPerConnection : public httplib::TaskQueue {
       std::lock_guard lock(mu_);
       ++running_;
     }
-    std::thread([this, fn = std::move(fn)] {
+    runDetached([this, fn = std::move(fn)] {
       fn();
       std::lock_guard lock(mu_);
       if (--running_ == 0) idle_.notify_all();
-    }).detach();
+    });
   }
   // The server deletes the queue after this, so wait for every connection.
   void shutdown() override {
@@ -234,7 +235,7 @@ Error run(const Options& options, std::ostream& out) {
 
   if (options.onStartup) {
     auto window = std::make_shared<BrowserWindow>(shared, options.dialogAnswers);
-    std::thread([hook = options.onStartup, window] { hook(window); }).detach();
+    runDetached([hook = options.onStartup, window] { hook(window); });
   }
 
   bool served = shared->loopback.serve();

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <thread>
 
+#include "base/detached.h"
 #include "platform/win32/util.h"
 #include "shell/bridge.h"
 #include "shell/dialog_answers.h"
@@ -129,10 +130,10 @@ struct Host {
       return;
     }
     // Every call on a thread of its own; the answer goes back through the UI thread.
-    std::thread([q = queue, call = options->call, text = std::move(text), self = this] {
+    runDetached([q = queue, call = options->call, text = std::move(text), self = this] {
       std::string answer = encodeJSON(answerCall(call, text));
       q->dispatch([self, answer = std::move(answer)] { self->emit_impl(answer); });
-    }).detach();
+    });
   }
 
   void servePageFile(wv2::ICoreWebView2WebResourceRequestedEventArgs* args) {
@@ -378,7 +379,7 @@ Error run(const Options& options, const Runtime& runtime) {
         if (host.env) host.makeView();
         if (options.onStartup) {
           auto window = std::make_shared<WebViewWindow>(host.queue, &host, host.gone, options.dialogAnswers);
-          std::thread([hook = options.onStartup, window] { hook(window); }).detach();
+          runDetached([hook = options.onStartup, window] { hook(window); });
         }
         runMessageLoop();
       }
