@@ -1,8 +1,8 @@
 #pragma once
 // A cpp-httplib server on 127.0.0.1, serving on a thread of its own (the
 // sign-in's callback server and the tests' servers) or on the caller's (the
-// browser shell). Header-only, so only
-// the code that includes it links cpp-httplib (PkgConfig::HTTPLIB).
+// browser shell). Header-only, so only the code that includes it links
+// cpp-httplib (PkgConfig::HTTPLIB).
 #include <httplib.h>
 
 #include <atomic>
