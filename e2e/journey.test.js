@@ -80,7 +80,7 @@ async function journey(world) {
   assert.match(played.args[1], /^launch-/);
   await page.getByRole("button", { name: "PLAY" }).waitFor();
   rmSync(world.launched);
-  writeFileSync(exe, realExe);
+  putBack(exe, realExe);
   await keep(page, "played");
 
   // Settings: two edits saved; the file on disk changes in those keys only.
@@ -151,7 +151,7 @@ async function journey(world) {
   await page.getByRole("button", { name: "Play offline as Ann" }).click();
   await waitFor(async () => existsSync(world.launched));
   assert.deepEqual(JSON.parse(readFileSync(world.launched, "utf8")).args, ["--nickname", "Ann"]);
-  writeFileSync(exe, realExe);
+  putBack(exe, realExe);
 
   // Sign out: the sign-in view, offline play still at hand.
   await world.online("reset");
@@ -159,4 +159,11 @@ async function journey(world) {
   await showing(page, "signin");
   await page.getByRole("button", { name: "Play offline as Ann" }).waitFor();
   await keep(page, "signed-out");
+}
+
+// The recorder may still be running when its record is there: writing over a
+// running program fails (ETXTBSY), so the copy's program goes back as a new file.
+function putBack(exe, content) {
+  rmSync(exe);
+  writeFileSync(exe, content);
 }
