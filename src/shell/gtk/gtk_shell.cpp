@@ -7,6 +7,7 @@
 #include <cctype>
 #include <thread>
 
+#include "base/detached.h"
 #include "shell/bridge.h"
 #include "shell/dialog_answers.h"
 #include "shell/page_files.h"
@@ -109,10 +110,10 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
     for (auto& m : std::exchange(s->queued, {})) runScript(*s, m);
     return;
   }
-  std::thread([s, text = std::move(text)] {
+  runDetached([s, text = std::move(text)] {
     std::string answer = encodeJSON(answerCall(s->call, text));
     dispatch(s, [answer = std::move(answer)](Shared& s) mutable { deliver(s, std::move(answer)); });
-  }).detach();
+  });
 }
 
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
@@ -318,7 +319,7 @@ Error run(const Options& options) {
 
   if (options.onStartup) {
     auto window = std::make_shared<DesktopWindow>(s, options.dialogAnswers);
-    std::thread([hook = options.onStartup, window] { hook(window); }).detach();
+    runDetached([hook = options.onStartup, window] { hook(window); });
   }
 
   gtk_main();
