@@ -8,11 +8,9 @@
 #include "app.h"
 #include "console.h"
 #include "local/datadir.h"
+#include "platform/platform.h"
 #include "shell/page_assets.h"
 #include "shell/run.h"
-#ifdef _WIN32
-#include "shell/win32/args.h"
-#endif
 
 namespace {
 
@@ -21,18 +19,6 @@ void logFailure(const std::string& text) {
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", std::localtime(&now));
   std::cerr << stamp << " " << text << std::endl;
-}
-
-// The arguments as UTF-8: on Windows argv is in the ANSI code page, which
-// can't hold every folder name a link may carry.
-std::vector<std::string> commandLine(int argc, char** argv) {
-#ifdef _WIN32
-  (void)argc;
-  (void)argv;
-  return skid::shell::win32::processArgs();
-#else
-  return {argv + 1, argv + argc};
-#endif
 }
 
 }  // namespace
@@ -51,7 +37,7 @@ int main(int argc, char** argv) {
   useInheritedOutput();
   std::vector<std::string> args;
   auto backend = shell::Backend::Desktop;
-  for (const std::string& arg : commandLine(argc, argv)) {
+  for (const std::string& arg : skid::platform::programArgs(argc, argv)) {
     if (arg == "--browser") backend = shell::Backend::Browser;
     else args.push_back(arg);
   }

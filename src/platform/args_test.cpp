@@ -1,8 +1,9 @@
-#include "shell/win32/args.h"
+#ifdef _WIN32
+#include "platform/win32/args.h"
 
 #include <gtest/gtest.h>
 
-namespace skid::shell::win32 {
+namespace skid::platform::win {
 namespace {
 
 TEST(CommandLineArgs, SplitsLikeWindowsPrograms) {
@@ -28,4 +29,5 @@ TEST(CommandLineArgs, SplitsLikeWindowsPrograms) {
 }
 
 }  // namespace
-}  // namespace skid::shell::win32
+}  // namespace skid::platform::win
+#endif

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 
@@ -34,6 +35,11 @@ std::string getEnv(const char* name);
 // The per-user configuration folder (%AppData% on Windows, $XDG_CONFIG_HOME
 // or ~/.config elsewhere); empty when there is none.
 std::string userConfigDir();
+
+// This program's arguments after its path, as UTF-8. On Windows they are
+// read from the process's own command line, since argv is in the ANSI code
+// page and loses letters outside it (a folder name in a launch link).
+std::vector<std::string> programArgs(int argc, char** argv);
 
 }  // namespace skid::platform
 

@@ -26,12 +26,11 @@
 
 #include "base/fsio.h"
 #include "instance.h"
+#include "platform/platform.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-
-#include "shell/win32/args.h"
 #else
 #include <dirent.h>
 #endif
@@ -41,17 +40,6 @@ using skid::fsio::fromPath;
 using skid::fsio::toPath;
 
 namespace {
-
-// The arguments after the program's path, as UTF-8 (Windows passes argv in
-// the ANSI code page, which loses letters outside it).
-std::vector<std::string> utf8Args(int argc, char** argv) {
-#ifdef _WIN32
-  (void)argc, (void)argv;
-  return skid::shell::win32::processArgs();
-#else
-  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
-#endif
-}
 
 // The program's file name as UTF-8; argv[0] is in the system's encoding.
 std::string programName(int argc, char** argv) {
@@ -102,7 +90,7 @@ std::string openDescriptors() {
 
 int main(int argc, char** argv) {
   const std::string program = programName(argc, argv);
-  const std::vector<std::string> args = utf8Args(argc, argv);
+  const std::vector<std::string> args = skid::platform::programArgs(argc, argv);
   const std::string mode = args.empty() ? "" : args[0];
   // The arguments after the mode.
   const std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());

@@ -1,11 +1,13 @@
-#include "shell/win32/args.h"
+#include "platform/win32/args.h"
 
 #include <windows.h>
 #include <shellapi.h>
 
+#include "platform/platform.h"
 #include "platform/win32/util.h"
 
-namespace skid::shell::win32 {
+namespace skid::platform {
+namespace win {
 
 std::vector<std::string> commandLineArgs(const std::wstring& commandLine) {
   std::vector<std::string> args;
@@ -14,11 +16,14 @@ std::vector<std::string> commandLineArgs(const std::wstring& commandLine) {
   int n = 0;
   wchar_t** argv = CommandLineToArgvW(commandLine.c_str(), &n);
   if (!argv) return args;
-  for (int i = 1; i < n; ++i) args.push_back(platform::win::narrow(argv[i]));
+  for (int i = 1; i < n; ++i) args.push_back(narrow(argv[i]));
   LocalFree(argv);
   return args;
 }
 
-std::vector<std::string> processArgs() { return commandLineArgs(GetCommandLineW()); }
+}  // namespace win
 
-}  // namespace skid::shell::win32
+// argv is in the ANSI code page; the command line itself is UTF-16.
+std::vector<std::string> programArgs(int, char**) { return win::commandLineArgs(GetCommandLineW()); }
+
+}  // namespace skid::platform

@@ -1,16 +1,12 @@
 #pragma once
-// This start's command-line arguments as UTF-8, read the way Windows
-// programs read them.
+// Splitting a Windows command line the way Windows programs do.
 #include <string>
 #include <vector>
 
-namespace skid::shell::win32 {
+namespace skid::platform::win {
 
-// The arguments of `commandLine` after the program path, split by
+// The arguments of `commandLine` after the program path, as UTF-8, split by
 // CommandLineToArgvW's rules (quotes, backslashes before quotes).
 std::vector<std::string> commandLineArgs(const std::wstring& commandLine);
 
-// The same for this process (GetCommandLineW).
-std::vector<std::string> processArgs();
-
-}  // namespace skid::shell::win32
+}  // namespace skid::platform::win

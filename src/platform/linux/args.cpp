@@ -1,0 +1,9 @@
+#include "platform/platform.h"
+
+namespace skid::platform {
+
+std::vector<std::string> programArgs(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+}  // namespace skid::platform
