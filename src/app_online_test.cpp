@@ -218,7 +218,7 @@ TEST_F(OnlineAppTest, PlayFailures) {
 TEST_F(OnlineAppTest, PlayWritesTheCacheThenStartsTheGame) {
   signedIn();
   // A Skid.exe that can't be started: the cache must hold the choice already.
-  const fs::path broken = tmp->path() / "Broken";
+  const fs::path broken = tmp.path() / "Broken";
   fs::create_directories(broken);
   std::ofstream(broken / "Skid.exe") << "not a program";
   useGameDir(broken);
@@ -308,8 +308,8 @@ TEST_F(OnlineAppTest, SignInThroughTheSystemBrowser) {
 #ifdef _WIN32
   // Under Wine the default browser is winebrowser, which hands the address
   // to xdg-open with the environment Wine started with: the $BROWSER set
-  // here never reaches it. testing/wine/test-launcher-start sets it before
-  // Wine starts and covers the road from the launcher to the browser.
+  // here never reaches it. The Windows end-to-end tests set it before
+  // Wine starts and cover the road from the launcher to the browser.
   GTEST_SKIP() << "under Wine, $BROWSER must be set before Wine starts";
 #endif
   if (!fs::exists("/usr/bin/xdg-open")) GTEST_SKIP() << "xdg-open isn't installed (package xdg-utils)";
@@ -318,7 +318,7 @@ TEST_F(OnlineAppTest, SignInThroughTheSystemBrowser) {
                            "GNOME_DESKTOP_SESSION_ID"})
     env.set(name, std::nullopt);
   env.set("BROWSER", SKID_FAKE_BROWSER);
-  const fs::path page = tmp->path() / "page.html";
+  const fs::path page = tmp.path() / "page.html";
   env.set("SKID_BROWSER_PAGE", page.string());
   service->setIssuedToken("desktop-token");
   window->onOpen = [](const std::string& url) { ASSERT_FALSE(shell::openInSystemBrowser(url)); };

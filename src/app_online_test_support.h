@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app.h"
-#include "base/tempdir.h"
+#include "base/files_test_support.h"
 #include "fake_online.h"
 #include "fake_window_test_support.h"
 #include "local/cache.h"
@@ -40,10 +40,7 @@ class OnlineAppTest : public ::testing::Test {
   void SetUp() override {
     SKID_NEED_CREDENTIAL_STORE();
     keep.emplace();
-    auto dir = TempDir::make("", "skid-app-online-*");
-    ASSERT_TRUE(dir) << dir.error().text();
-    tmp.emplace(std::move(*dir));
-    env.set("APPDATA", tmp->path().string());
+    env.set("APPDATA", tmp.path().string());
     service = FakeOnline::start();
     ASSERT_TRUE(service);
     app = std::make_unique<App>(service->url() + "/");
@@ -69,23 +66,23 @@ class OnlineAppTest : public ::testing::Test {
 #ifndef SKID_TEST_RECORDER
     return {};
 #else
-    const fs::path game = tmp->path() / "Skid";
+    const fs::path game = tmp.path() / "Skid";
     fs::create_directories(game);
     fs::copy_file(SKID_TEST_RECORDER, game / "Skid.exe");
     useGameDir(game);
-    env.set("SKID_RECORDER_OUT", (tmp->path() / "record.json").string());
+    env.set("SKID_RECORDER_OUT", (tmp.path() / "record.json").string());
     return game;
 #endif
   }
 
   void useGameDir(const fs::path& game) {
-    fs::create_directories(tmp->path() / "Skid LAN CE");
-    std::ofstream(tmp->path() / "Skid LAN CE" / "settings.ini") << "GameDir=" << game.string() << "\n";
+    fs::create_directories(tmp.path() / "Skid LAN CE");
+    std::ofstream(tmp.path() / "Skid LAN CE" / "settings.ini") << "GameDir=" << game.string() << "\n";
   }
 
   // The arguments the recorder was started with; nothing when it didn't run.
   std::optional<std::vector<std::string>> startedWith() {
-    const fs::path record = tmp->path() / "record.json";
+    const fs::path record = tmp.path() / "record.json";
     for (auto until = Clock::now() + 10s; !fs::exists(record) && Clock::now() < until;) std::this_thread::sleep_for(20ms);
     if (!fs::exists(record)) return std::nullopt;
     std::vector<std::string> args;
@@ -99,12 +96,12 @@ class OnlineAppTest : public ::testing::Test {
   }
 
   std::optional<local::Cache> cacheFile() {
-    if (!fs::exists(tmp->path() / "Skid LAN CE" / "launcher.json")) return std::nullopt;
+    if (!fs::exists(tmp.path() / "Skid LAN CE" / "launcher.json")) return std::nullopt;
     return local::LoadCache();
   }
 
   std::optional<local::sessiontest::KeepSession> keep;
-  std::optional<TempDir> tmp;
+  TempDir tmp = testfiles::freshTempDir("skid-app-online-*");
   ScopedEnv env;
   std::unique_ptr<FakeOnline> service;
   std::unique_ptr<App> app;

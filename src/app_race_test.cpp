@@ -90,7 +90,7 @@ class AppRaceTest : public apptest::OnlineAppTest {
   // A game folder whose Skid.exe is no program: Play gets its code and
   // writes the cache, then fails to start the game.
   void unstartableGame() {
-    const fs::path dir = tmp->path() / "Unstartable";
+    const fs::path dir = tmp.path() / "Unstartable";
     fs::create_directories(dir);
     std::ofstream(dir / "Skid.exe") << "not a program";
     useGameDir(dir);
@@ -98,7 +98,7 @@ class AppRaceTest : public apptest::OnlineAppTest {
 
   // The reference game as the game folder in use, for file checks.
   void referenceGame() {
-    const fs::path dir = tmp->path() / "Game";
+    const fs::path dir = tmp.path() / "Game";
     ASSERT_FALSE(testing::writeReferenceGame(dir));
     useGameDir(dir);
   }

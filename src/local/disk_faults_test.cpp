@@ -100,10 +100,6 @@ class DiskFaults : public ::testing::Test {
   void SetUp() override {
     std::string why;
     if (!sandboxAvailable(&why)) GTEST_SKIP() << why;
-    auto t = TempDir::make("", "skid-disk-faults-*");
-    ASSERT_TRUE(t);
-    tmp.emplace(std::move(*t));
-    root = tmp->path();
   }
 
   std::string expand(std::string s, const fs::path& disk) {
@@ -150,8 +146,8 @@ class DiskFaults : public ::testing::Test {
   }
 
   static inline TempDir* zips = nullptr;
-  std::optional<TempDir> tmp;
-  fs::path root;
+  TempDir tmp = testfiles::freshTempDir("skid-disk-faults-*");
+  fs::path root = tmp.path();
 };
 
 TEST_F(DiskFaults, SettingsSave) {

@@ -16,7 +16,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 using installtest::fakeInstaller;
-using installtest::readText;
+using installtest::slurp;
 namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------------------
@@ -255,7 +255,7 @@ TEST_F(WithInstallerTest, UnpacksRunsAndRemovesTheInstaller) {
     EXPECT_EQ(p.filename(), "skid-install.exe");
     EXPECT_TRUE(p.parent_path().filename().string().starts_with("skid-install-")) << installer;
     EXPECT_TRUE(fs::equivalent(p.parent_path().parent_path(), sysTemp)) << "in the system's temporary folder";
-    EXPECT_EQ(readText(p), readText(fakeInstaller()));
+    EXPECT_EQ(slurp(p), slurp(fakeInstaller()));
 #ifndef _WIN32
     EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::none) << "made executable";
 #endif
@@ -275,7 +275,7 @@ TEST_F(WithInstallerTest, TheLastTopLevelInstallerInAnyLetterCase) {
   std::string path = zip({{"SKID-Install.EXE", "the last one"}, {"patches/skid-install.exe", "not top level"}});
   std::string content;
   Error err = WithInstaller(path, [&](const std::string& installer) {
-    content = readText(fsio::toPath(installer));
+    content = slurp(fsio::toPath(installer));
     return Error();
   });
   ASSERT_FALSE(err) << err.text();
@@ -322,7 +322,7 @@ TEST_F(WithInstallerTest, ADamagedInstallerEntryFailsAndLeavesNoFolder) {
   std::string path = zip({}, true);
   // Flip one byte inside the stored data of the last entry's content: the
   // CRC-32 check of the zip reader catches it while unpacking.
-  std::string bytes = readText(path);
+  std::string bytes = slurp(path);
   size_t at = bytes.find("skid-install.exe");
   ASSERT_NE(at, std::string::npos);
   bytes[at + 16 + 4000] ^= 0x55;

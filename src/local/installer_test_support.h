@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/fsio.h"
-#include "base/tempdir.h"
+#include "base/files_test_support.h"
 #include "file_host.h"
 #include "local/installer.h"
 #include "local/local_test_support.h"
@@ -29,18 +29,12 @@ namespace fs = std::filesystem;
 
 inline std::string fakeInstaller() { return SKID_FAKE_INSTALLER; }
 
-inline std::string readText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testfiles::slurp;
 
 class InstallerWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto t = TempDir::make("", "skid-installer-test-*");
-    ASSERT_TRUE(t) << t.error().text();
-    tmp_.emplace(std::move(*t));
-    root = tmp_->path();
+    root = tmp_.path();
     sysTemp = root / "systemp";
     fs::create_directories(sysTemp);
     for (const char* v : {"TMPDIR", "TMP", "TEMP"}) env.set(v, fsio::fromPath(sysTemp));
@@ -124,7 +118,7 @@ class InstallerWorld : public ::testing::Test {
     auto it = made.find(key);
     if (it == made.end()) {
       if (Error e = make(out)) return e;
-      it = made.emplace(key, readText(out)).first;
+      it = made.emplace(key, slurp(out)).first;
       return {};
     }
     std::ofstream(out, std::ios::binary | std::ios::trunc) << it->second;
@@ -136,7 +130,7 @@ class InstallerWorld : public ::testing::Test {
   std::vector<std::pair<double, std::string>> stages;
 
  private:
-  std::optional<TempDir> tmp_;
+  TempDir tmp_ = testfiles::freshTempDir("skid-installer-test-*");
 };
 
 }  // namespace skid::local::installtest

@@ -6,24 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/files_test_support.h"
 #include "base/fsio.h"
 #include "base/scoped_env.h"
-#include "base/tempdir.h"
 
 namespace skid::local::localtest {
 
-// The whole file, or empty text when it can't be read.
-inline std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using testfiles::slurp;
 
 // Writes text to p, creating its folders.
 inline void spit(const std::filesystem::path& p, const std::string& text) {
@@ -38,10 +30,7 @@ using testenv::setEnv;
 class AppDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto dir = TempDir::make("", "skid-local-test-*");
-    ASSERT_TRUE(dir) << dir.error().text();
-    tmp_.emplace(std::move(*dir));
-    root = fsio::fromPath(tmp_->path());
+    root = fsio::fromPath(tmp_.path());
     env.set("APPDATA", root);
   }
 
@@ -52,7 +41,7 @@ class AppDataTest : public ::testing::Test {
   ScopedEnv env;
 
  private:
-  std::optional<TempDir> tmp_;
+  TempDir tmp_ = testfiles::freshTempDir("skid-local-test-*");
 };
 
 }  // namespace skid::local::localtest

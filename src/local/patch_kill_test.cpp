@@ -43,10 +43,7 @@ class PatchKill : public ::testing::Test {
 
   void SetUp() override {
     if (!zips) GTEST_SKIP() << "python3 is needed to make the test zips";
-    auto t = TempDir::make("", "skid-patch-kill-*");
-    ASSERT_TRUE(t);
-    tmp.emplace(std::move(*t));
-    root = tmp->path();
+    root = tmp.path();
     // The folder as the player has it: version 1.0 of the patch installed.
     pristine = root / "pristine";
     for (const auto& [name, content] : playerFiles) spit(pristine / name, content);
@@ -74,7 +71,7 @@ class PatchKill : public ::testing::Test {
 
   static inline TempDir* zips = nullptr;
   static inline fs::path v1, v2;
-  std::optional<TempDir> tmp;
+  TempDir tmp = testfiles::freshTempDir("skid-patch-kill-*");
   fs::path root, pristine;
   std::map<std::string, std::string> clean;
 };

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "base/localpath.h"
-#include "base/tempdir.h"
+#include "base/files_test_support.h"
 #include "local/local_test_support.h"
 #include "reference_game.h"
 #include "zip_maker.h"
@@ -85,22 +85,19 @@ class PatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::zipToolAvailable()) GTEST_SKIP() << "python3 is needed to make the test zips";
-    auto t = TempDir::make("", "skid-patch-*");
-    ASSERT_TRUE(t);
-    tmp.emplace(std::move(*t));
-    game = tmp->path() / "game";
+    game = tmp.path() / "game";
     fs::create_directories(game);
     std::ofstream(game / "Skid.exe") << "exe";
   }
   std::string zip(const std::vector<ZipItem>& items, bool zip64 = false) {
-    fs::path p = tmp->path() / ("patch" + std::to_string(++zips) + ".zip");
+    fs::path p = tmp.path() / ("patch" + std::to_string(++zips) + ".zip");
     EXPECT_FALSE(testing::makeZip(p, items, zip64));
     return p.string();
   }
   Error install(const std::string& zipPath, const std::string& version = "1.0.0") {
     return InstallPatch(Context(), zipPath, game.string(), version);
   }
-  std::optional<TempDir> tmp;
+  TempDir tmp = testfiles::freshTempDir("skid-patch-*");
   fs::path game;
   int zips = 0;
 };
@@ -124,10 +121,10 @@ TEST_F(PatchTest, RefusesBadZipsBeforeWritingAnything) {
     EXPECT_EQ(e.text(), c.error);
     EXPECT_EQ(tree(game), before);
   }
-  Error e = install((tmp->path() / "missing.zip").string());
+  Error e = install((tmp.path() / "missing.zip").string());
   EXPECT_TRUE(e.text().starts_with("couldn't open the Windows Patch download: ")) << e.text();
-  std::ofstream(tmp->path() / "page.zip") << "<html>404</html>";
-  e = install((tmp->path() / "page.zip").string());
+  std::ofstream(tmp.path() / "page.zip") << "<html>404</html>";
+  e = install((tmp.path() / "page.zip").string());
   EXPECT_TRUE(e.text().starts_with("couldn't open the Windows Patch download: zip: not a valid zip file")) << e.text();
   fs::remove(game / "Skid.exe");
   EXPECT_EQ(install(zip({{"dinput8.dll", "d"}})).text(), "the game folder needs Skid.exe in it");
@@ -239,11 +236,11 @@ TEST_F(PatchTest, VersionNeedsBothTheDllAndTheRecord) {
 }
 
 TEST_F(PatchTest, RecordedNamesOutsideTheGameFolderAreNeverRemoved) {
-  std::ofstream(tmp->path() / "outside.txt") << "precious";
+  std::ofstream(tmp.path() / "outside.txt") << "precious";
   std::ofstream(game / "skid-windows-patch.txt") << "1.0\n../outside.txt\n/etc/hostname\ndinput8.dll\n";
   std::ofstream(game / "dinput8.dll") << "d";
   ASSERT_FALSE(UninstallPatch(game.string()));
-  EXPECT_TRUE(fs::exists(tmp->path() / "outside.txt"));
+  EXPECT_TRUE(fs::exists(tmp.path() / "outside.txt"));
   EXPECT_FALSE(fs::exists(game / "dinput8.dll"));
   EXPECT_TRUE(fs::exists(game));
 }

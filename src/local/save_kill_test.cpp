@@ -19,14 +19,8 @@ using namespace faulttest;
 
 class SaveKill : public ::testing::Test {
  protected:
-  void SetUp() override {
-    auto t = TempDir::make("", "skid-save-kill-*");
-    ASSERT_TRUE(t);
-    tmp.emplace(std::move(*t));
-    root = tmp->path();
-  }
-  std::optional<TempDir> tmp;
-  fs::path root;
+  TempDir tmp = testfiles::freshTempDir("skid-save-kill-*");
+  fs::path root = tmp.path();
 };
 
 TEST_F(SaveKill, SettingsSaveKilledAtEachStep) {

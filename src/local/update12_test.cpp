@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using installtest::fakeInstaller;
-using installtest::readText;
+using installtest::slurp;
 namespace fs = std::filesystem;
 using Runs = std::vector<std::vector<std::string>>;
 
@@ -34,7 +34,7 @@ class Update12 : public installtest::InstallerWorld {
     std::string key;
     for (const auto& i : items) key += "|" + i.name + "=" + i.data;
     ASSERT_FALSE(cachedZip(key, z, [&](const fs::path& out) { return testing::makeZip(out, items); }));
-    std::string bytes = readText(z);
+    std::string bytes = slurp(z);
     host.put("/skid-1.2-update/1.2/skid-1.2-update.zip", bytes);
     url = host.url("/skid-1.2-update/1.2/skid-1.2-update.zip");
     sha = sha256Hex(bytes);
@@ -80,9 +80,9 @@ TEST_F(Update12, FetchAcceptsAnyLetterCaseAndSeparator) {
     ASSERT_TRUE(dir) << dir.error().text();
     EXPECT_EQ(fsio::toPath(*dir), fsio::toPath(w) / "skid-1.2");
     // Unpacked under the names update12Files writes, whatever the zip's.
-    EXPECT_EQ(readText(fsio::toPath(*dir) / "Skid.exe"), testing::referenceContent("game/Skid.exe"));
-    EXPECT_EQ(readText(fsio::toPath(*dir) / "cache" / "gamedata.pak"), testing::referenceContent("game/cache/gamedata.pak"));
-    EXPECT_EQ(readText(fsio::toPath(*dir) / "cache" / "gamedata.sig"), testing::referenceContent("game/cache/gamedata.sig"));
+    EXPECT_EQ(slurp(fsio::toPath(*dir) / "Skid.exe"), testing::referenceContent("game/Skid.exe"));
+    EXPECT_EQ(slurp(fsio::toPath(*dir) / "cache" / "gamedata.pak"), testing::referenceContent("game/cache/gamedata.pak"));
+    EXPECT_EQ(slurp(fsio::toPath(*dir) / "cache" / "gamedata.sig"), testing::referenceContent("game/cache/gamedata.sig"));
     EXPECT_FALSE(fs::exists(fsio::toPath(*dir) / "readme.txt")) << "other entries are ignored";
     ASSERT_GE(reports.size(), 3u);
     EXPECT_EQ(reports.back(), 1.0);
@@ -95,7 +95,7 @@ TEST_F(Update12, FetchTakesTheLastOfSeveralMatchingEntries) {
   serve({"Skid.exe", "cache/gamedata.pak", "cache/gamedata.sig"}, {{"SKID.exe", "the later Skid.exe"}});
   auto dir = FetchUpdate12(Context(), url, sha, work(), nullptr);
   ASSERT_TRUE(dir) << dir.error().text();
-  EXPECT_EQ(readText(fsio::toPath(*dir) / "Skid.exe"), "the later Skid.exe");
+  EXPECT_EQ(slurp(fsio::toPath(*dir) / "Skid.exe"), "the later Skid.exe");
 }
 
 TEST_F(Update12, FetchFailures) {
@@ -152,7 +152,7 @@ TEST_F(Update12, ADamagedEntryCantBeUnpacked) {
   auto items = testing::update12Items();
   for (auto& i : items) i.store = true;
   ASSERT_FALSE(testing::makeZip(z, items));
-  std::string bytes = readText(z);
+  std::string bytes = slurp(z);
   std::string pak = testing::referenceContent("game/cache/gamedata.pak");
   size_t at = bytes.find(pak);
   ASSERT_NE(at, std::string::npos);
@@ -309,8 +309,8 @@ TEST_F(Update12, RepairFromTheDiscThenTheUpdate) {
   ASSERT_FALSE(err) << err.text();
   EXPECT_EQ(runs(), (Runs{{"--repair", g, d, "english.txt", "levels/Docks/Level.level"}, {"--update", g, d}}));
   EXPECT_EQ(SkidVersion(g), "1.2");
-  EXPECT_EQ(readText(fsio::toPath(g) / "english.txt"), testing::referenceContent("game/english.txt"));
-  EXPECT_EQ(readText(fsio::toPath(g) / "levels" / "Docks" / "Level.level"),
+  EXPECT_EQ(slurp(fsio::toPath(g) / "english.txt"), testing::referenceContent("game/english.txt"));
+  EXPECT_EQ(slurp(fsio::toPath(g) / "levels" / "Docks" / "Level.level"),
             testing::referenceContent("game/levels/Docks/Level.level"));
   EXPECT_EQ(downloads(), 0);
 }

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "base/fsio.h"
-#include "base/tempdir.h"
+#include "base/files_test_support.h"
 #include "reference_game.h"
 
 namespace skid::local {
@@ -18,18 +18,17 @@ using testing::ExeForm;
 
 class VerifyTest : public ::testing::Test {
  protected:
+  // A fresh reference game; a table test calls it again for each case.
   void SetUp() override {
-    auto t = TempDir::make("", "skid-verify-*");
-    ASSERT_TRUE(t);
-    tmp.emplace(std::move(*t));
-    game = tmp->path() / "game";
+    game = tmp.path() / "game";
+    fs::remove_all(game);
     ASSERT_FALSE(testing::writeReferenceGame(game));
   }
   Result<std::vector<std::string>> check(std::string_view manifest, const std::string& libDir = "",
                                          const Progress& progress = nullptr) {
     return checkFiles(Context(), manifest, game.string(), libDir, progress);
   }
-  std::optional<TempDir> tmp;
+  TempDir tmp = testfiles::freshTempDir("skid-verify-*");
   fs::path game;
 };
 
@@ -74,7 +73,7 @@ TEST_F(VerifyTest, ReferenceGameAndItsDamage) {
 TEST_F(VerifyTest, LibraryRowsNeedTheLibraryFolderOnlyWhenGiven) {
   // The full manifest lists all five language texts as entries of their own.
   std::string manifest(manifestText());
-  fs::path dlls = tmp->path() / "dlls";
+  fs::path dlls = tmp.path() / "dlls";
   auto bad = check(manifest);
   ASSERT_TRUE(bad);
   EXPECT_EQ(bad->size(), 4u) << "four language texts an install doesn't have; no dlls rows";

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "base/json.h"
-#include "base/tempdir.h"
+#include "base/files_test_support.h"
 #include "platform/platform.h"
 #include "platform/platform_test_support.h"
 
@@ -45,11 +45,8 @@ class InstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
 #ifndef _WIN32
-    auto t = TempDir::make("", "skid-instance-*");
-    ASSERT_TRUE(t);
-    dir.emplace(std::move(*t));
     old = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-    setenv("XDG_RUNTIME_DIR", dir->path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
 #endif
   }
   void TearDown() override {
@@ -58,7 +55,7 @@ class InstanceTest : public ::testing::Test {
     else setenv("XDG_RUNTIME_DIR", old.c_str(), 1);
 #endif
   }
-  std::optional<TempDir> dir;
+  TempDir dir = testfiles::freshTempDir("skid-instance-*");
   std::string old;
   const std::string id = "net.quillon.SkidLauncher.test";
 };

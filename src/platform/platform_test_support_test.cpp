@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "base/files_test_support.h"
+
 namespace skid::platform::testing {
 
 std::filesystem::path childProgram() { return SKID_TEST_CHILD; }
 
-TempDir tempDir() {
-  auto d = TempDir::make("", "skid-platform-test-*");
-  EXPECT_TRUE(d.has_value());
-  return std::move(*d);
-}
+TempDir tempDir() { return testfiles::freshTempDir("skid-platform-test-*"); }
 
 }  // namespace skid::platform::testing

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "base/hash.h"
-#include "base/tempdir.h"
+#include "base/files_test_support.h"
 #include "file_host.h"
 #include "platform/http.h"
 #include "release/download_internal.h"
@@ -16,6 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testfiles::slurp;
 
 std::string body(size_t n, unsigned seed = 7) {
   std::string s(n, '\0');
@@ -27,18 +28,10 @@ std::string body(size_t n, unsigned seed = 7) {
   return s;
 }
 
-std::string readAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class Downloads : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto t = TempDir::make("", "skid-release-test-*");
-    ASSERT_TRUE(t) << t.error().text();
-    tmp.emplace(std::move(*t));
-    dest = (tmp->path() / "file.zip").string();
+    dest = (tmp.path() / "file.zip").string();
   }
 
   // An asset for `content` served at path, checked against `content`.
@@ -47,7 +40,7 @@ class Downloads : public ::testing::Test {
   }
 
   testing::FileHost host;
-  std::optional<TempDir> tmp;
+  TempDir tmp = testfiles::freshTempDir("skid-release-test-*");
   std::string dest;
   std::vector<double> reports;
   Progress record = [this](double f) { reports.push_back(f); };
@@ -58,7 +51,7 @@ TEST_F(Downloads, FetchChecksSizeAndDigestAndReportsProgress) {
   host.put("/f", content);
   Error err = Fetch(Context(), asset("/f", content), dest, record);
   ASSERT_FALSE(err) << err.text();
-  EXPECT_EQ(readAll(dest), content);
+  EXPECT_EQ(slurp(dest), content);
   ASSERT_GE(reports.size(), 11u) << "one report per block of at most 32 KiB, then 1";
   EXPECT_EQ(reports.back(), 1.0);
   reports.pop_back();
@@ -74,7 +67,7 @@ TEST_F(Downloads, AnExistingDestinationIsEmptiedFirst) {
   const std::string content = body(1000);
   host.put("/f", content);
   ASSERT_FALSE(Fetch(Context(), asset("/f", content), dest, nullptr));
-  EXPECT_EQ(readAll(dest), content);
+  EXPECT_EQ(slurp(dest), content);
 }
 
 TEST_F(Downloads, BadAnswersLeaveNoFile) {
@@ -132,7 +125,7 @@ TEST_F(Downloads, NoAnnouncedLengthReportsOnlyTheFinalOne) {
   host.put("/chunked", testing::Route{.body = content, .chunked = true});
   ASSERT_FALSE(Fetch(Context(), asset("/chunked", content), dest, record));
   EXPECT_EQ(reports, std::vector<double>{1.0});
-  EXPECT_EQ(readAll(dest), content);
+  EXPECT_EQ(slurp(dest), content);
 }
 
 TEST_F(Downloads, DownloadChecksNothing) {
@@ -143,7 +136,7 @@ TEST_F(Downloads, DownloadChecksNothing) {
     reports.clear();
     Error err = Download(Context(), host.url("/any"), dest, record);
     ASSERT_FALSE(err) << err.text();
-    EXPECT_EQ(readAll(dest), content);
+    EXPECT_EQ(slurp(dest), content);
     EXPECT_EQ(reports.back(), 1.0);
   }
   Error err = Download(Context(), host.url("/missing"), dest, record);
@@ -154,7 +147,7 @@ TEST_F(Downloads, DownloadChecksNothing) {
 TEST_F(Downloads, AnUncreatableDestinationIsAFileError) {
   const std::string content = body(10);
   host.put("/f", content);
-  std::string inMissing = (tmp->path() / "no" / "such" / "folder" / "f.zip").string();
+  std::string inMissing = (tmp.path() / "no" / "such" / "folder" / "f.zip").string();
   Error err = Fetch(Context(), asset("/f", content), inMissing, record);
   ASSERT_TRUE(err);
   EXPECT_TRUE(err.text().starts_with("open " + inMissing + ": ")) << err.text();
@@ -168,7 +161,7 @@ TEST_F(Downloads, AnAssetWithoutDigestIsNotChecked) {
   host.put("/f", content);
   Asset a{"f", host.url("/f"), 4000, ""};
   ASSERT_FALSE(Fetch(Context(), a, dest, nullptr));
-  EXPECT_EQ(readAll(dest), content.substr(0, 4001));
+  EXPECT_EQ(slurp(dest), content.substr(0, 4001));
 }
 
 TEST_F(Downloads, CancellingStopsTheTransferAndRemovesTheFile) {

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "base/scoped_env.h"
-#include "base/tempdir.h"
+#include "base/files_test_support.h"
 #include "platform/platform.h"
 #include "platform/win32/util.h"
 
@@ -48,20 +48,17 @@ class RuntimeTest : public ::testing::Test {
                                         "pv"))
       GTEST_SKIP() << "this machine has the runtime installed for all users";
     RegDeleteTreeW(HKEY_CURRENT_USER, kUserKey);
-    auto dir = TempDir::make("", "skid-webview-*");
-    ASSERT_TRUE(dir);
-    dir_.emplace(std::move(*dir));
-    env_.set("LOCALAPPDATA", dir_->path().string());
+    env_.set("LOCALAPPDATA", dir_.path().string());
     env_.set("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", std::nullopt);
   }
   void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kUserKey); }
 
   fs::path userInstall(const std::string& version) const {
-    return dir_->path() / "Microsoft" / "EdgeWebView" / "Application" / version;
+    return dir_.path() / "Microsoft" / "EdgeWebView" / "Application" / version;
   }
 
   testenv::ScopedEnv env_;
-  std::optional<TempDir> dir_;
+  TempDir dir_ = testfiles::freshTempDir("skid-webview-*");
 };
 
 TEST_F(RuntimeTest, NotInstalledSaysWhatToInstall) {
@@ -99,7 +96,7 @@ TEST_F(RuntimeTest, FindsThePerUserInstall) {
 }
 
 TEST_F(RuntimeTest, TheRegisteredLocationWinsOverTheDefaultFolder) {
-  fs::path elsewhere = dir_->path() / "Edge Runtime Ü";
+  fs::path elsewhere = dir_.path() / "Edge Runtime Ü";
   writeValue(L"pv", "125.0.1.0");
   writeValue(L"location", platform::win::narrow(elsewhere.wstring()) + "\\");
   makeRuntimeFolder(elsewhere / "125.0.1.0");
@@ -112,7 +109,7 @@ TEST_F(RuntimeTest, TheRegisteredLocationWinsOverTheDefaultFolder) {
 TEST_F(RuntimeTest, TheFolderOverrideComesFirst) {
   writeValue(L"pv", "124.0.2478.80");
   makeRuntimeFolder(userInstall("124.0.2478.80"));
-  fs::path fixed = dir_->path() / "fixed";
+  fs::path fixed = dir_.path() / "fixed";
   makeRuntimeFolder(fixed);
   env_.set("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", fixed.string());
   auto rt = findRuntime();
@@ -122,7 +119,7 @@ TEST_F(RuntimeTest, TheFolderOverrideComesFirst) {
 
   // An override that names no runtime is a mistake to report, not a reason
   // to quietly use another runtime.
-  env_.set("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", (dir_->path() / "nothing").string());
+  env_.set("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", (dir_.path() / "nothing").string());
   rt = findRuntime();
   ASSERT_FALSE(rt);
   EXPECT_NE(rt.error().text().find("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER names"), std::string::npos)

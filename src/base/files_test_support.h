@@ -1,0 +1,30 @@
+#pragma once
+// Test support: a fresh temporary folder for a test, and whole-file reads.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "base/tempdir.h"
+
+namespace skid::testfiles {
+
+// A new temporary folder named after `pattern` (see TempDir::make), removed
+// with the returned value. Throws when none can be made: GoogleTest reports
+// that as the test's failure, from a fixture's constructor or SetUp alike,
+// so a test never goes on with an empty path.
+inline TempDir freshTempDir(std::string_view pattern) {
+  auto dir = TempDir::make("", pattern);
+  if (!dir) throw std::runtime_error("no temporary folder: " + dir.error().text());
+  return std::move(*dir);
+}
+
+// The whole file, or empty text when it can't be read.
+inline std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace skid::testfiles
