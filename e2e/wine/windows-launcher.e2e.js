@@ -3,10 +3,13 @@
 // The Steam copy is set up (the Windows Patch's installer is a Windows
 // program), the sign-in completes in the system browser reached through
 // Wine, and PLAY starts steam.exe (a Windows recorder) with a launch code.
+// Started without "--browser", the launcher finds no WebView2 Runtime in the
+// prefix, asks, and serves the page to the system browser.
 // Run by scripts/test-windows, inside its Wine prefix.
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, readFileSync } from "node:fs";
+import path from "node:path";
 import { accessibilityFindings, closeBrowser, shoot, showing } from "../world.js";
 import { atStep, waitFor } from "../page.js";
 import { WineWorld } from "./world.js";
@@ -61,6 +64,35 @@ test("the Windows launcher under Wine: set-up, sign-in and PLAY", async () => {
     assert.equal(played.args[2], "--launch-code");
     assert.match(played.args[3], /^launch-/);
     await page.getByRole("button", { name: "PLAY" }).waitFor();
+  } finally {
+    await world.close();
+  }
+});
+
+test("without the WebView2 Runtime: the player's choice of the browser, the page there, then the folder dialog", async () => {
+  const world = new WineWorld();
+  await world.layOut();
+  try {
+    // Each scripted answer goes to one question, in order: the missing
+    // runtime's question first, then the page's folder dialog.
+    const folder = "C:\\games\\Skid LAN";
+    world.answer("browser", folder);
+    const opened = path.join(world.sandbox, "opened.html");
+    world.env.SKID_BROWSER_PAGE = opened;
+    await world.launch([]);
+
+    assert.match(world.address, /^http:\/\/127\.0\.0\.1:\d+\/#token=[A-Za-z0-9_-]+$/);
+    const served = await (await fetch(new URL("/", world.address))).text();
+    assert.match(served, /<html/);
+    // The system browser (winebrowser, xdg-open, the fake one) was given the address.
+    await waitFor(async () => existsSync(opened) && readFileSync(opened, "utf8").includes("<html"), 60_000);
+
+    // The window reaches the App just after the address is printed; until
+    // then a call answers that the window isn't open yet.
+    let chosen;
+    await waitFor(async () => (chosen = await world.call("ChooseFolder", "Choose your Skid folder")) !== undefined);
+    assert.equal(chosen, folder);
+    assert.equal(world.launcher.exitCode, null, "the launcher ended while serving");
   } finally {
     await world.close();
   }

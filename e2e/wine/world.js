@@ -7,7 +7,6 @@
 // clean slate there.
 import { execFile, spawn } from "node:child_process";
 import { copyFileSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { userInfo } from "node:os";
 import path from "node:path";
 import { promisify } from "node:util";
 import { World, firstLine } from "../world.js";
@@ -17,12 +16,19 @@ const root = path.resolve(import.meta.dirname, "..", "..");
 export const windowsBuild = path.resolve(process.env.SKID_WINDOWS_BUILD ?? path.join(root, "build-windows"));
 const prefix = process.env.WINEPREFIX;
 
-// The launcher's folders and keys in the prefix.
-const dataDir = () => path.join(prefix, "drive_c", "users", userInfo().username, "AppData", "Roaming", "Skid LAN CE");
+// The launcher's keys in the prefix.
 const credentials = "HKCU\\Software\\Wine\\Credential Manager";
 const steamKey = "HKCU\\Software\\Valve\\Steam";
 
-const reg = (...args) => run("wine", ["reg", ...args], { env: { ...process.env, WINEDEBUG: "-all" } });
+const wine = (...args) => run("wine", args, { env: { ...process.env, WINEDEBUG: "-all" } });
+const reg = (...args) => wine("reg", ...args);
+
+// A folder Windows names by a variable (APPDATA, TEMP), as a Linux path.
+async function windowsFolder(variable) {
+  const { stdout } = await wine("cmd", "/c", `echo %${variable}%`);
+  const { stdout: unix } = await run("winepath", ["-u", stdout.trim()], { env: { ...process.env, WINEDEBUG: "-all" } });
+  return unix.trim();
+}
 
 export class WineWorld extends World {
   // Wine's drive Z: is the Linux root.
@@ -46,7 +52,7 @@ export class WineWorld extends World {
     copyFileSync(path.join(windowsBuild, "testing", "skid-test-child.exe"), path.join(steam, "steam.exe"));
 
     // No settings or sign-in left by an earlier world.
-    rmSync(dataDir(), { recursive: true, force: true });
+    rmSync(path.join(await windowsFolder("APPDATA"), "Skid LAN CE"), { recursive: true, force: true });
     await reg("delete", credentials, "/f").catch(() => {}); // absent: nothing to delete
 
     this.env.SKID_RECORDER_OUT = this.native(this.launched);
@@ -57,10 +63,12 @@ export class WineWorld extends World {
     this.env.WINEDEBUG = "-all";
   }
 
-  // Starts the Windows launcher's browser shell under Wine.
-  async launch() {
+  // Starts the Windows launcher under Wine: its browser shell, asked for with
+  // "--browser" by default; without it the launcher finds no WebView2
+  // Runtime in the prefix and asks the player (a dialog answer) first.
+  async launch(args = ["--browser"]) {
     this.log = "";
-    this.launcher = spawn("wine", [path.join(windowsBuild, "skid-launcher.exe"), "--browser"], {
+    this.launcher = spawn("wine", [path.join(windowsBuild, "skid-launcher.exe"), ...args], {
       env: this.env,
       stdio: ["ignore", "pipe", "pipe"],
       detached: true,
