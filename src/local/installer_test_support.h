@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/fsio.h"
 #include "base/files_test_support.h"
+#include "base/fsio.h"
 #include "file_host.h"
 #include "local/installer.h"
 #include "local/local_test_support.h"

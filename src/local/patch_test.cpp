@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "base/localpath.h"
 #include "base/files_test_support.h"
+#include "base/localpath.h"
 #include "local/local_test_support.h"
 #include "reference_game.h"
 #include "zip_maker.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/fsio.h"
 #include "base/files_test_support.h"
+#include "base/fsio.h"
 #include "reference_game.h"
 
 namespace skid::local {

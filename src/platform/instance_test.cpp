@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <mutex>
 
-#include "base/json.h"
 #include "base/files_test_support.h"
+#include "base/json.h"
 #include "platform/platform.h"
 #include "platform/platform_test_support.h"
 

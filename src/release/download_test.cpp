@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "base/hash.h"
 #include "base/files_test_support.h"
+#include "base/hash.h"
 #include "file_host.h"
 #include "platform/http.h"
 #include "release/download_internal.h"

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "base/scoped_env.h"
 #include "base/files_test_support.h"
+#include "base/scoped_env.h"
 #include "platform/platform.h"
 #include "platform/win32/util.h"
 
