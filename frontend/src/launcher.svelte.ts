@@ -166,10 +166,26 @@ export class Launcher {
   async loadUpdates(): Promise<void> {
     try {
       this.updates = await this.api.Updates();
-    } catch {
+    } catch (e) {
+      if (!this.updates) this.retryFirstUpdates(message(e));
       return;
     }
+    if (this.firstUpdatesError && this.errorText === this.firstUpdatesError) this.errorText = "";
+    this.firstUpdatesError = "";
     if (!this.setUpDone) await this.loadInstalls();
+  }
+
+  // Until the first update status arrives the page can only show "loading":
+  // a failed first load says why and the start-up check runs again, a little
+  // later each time, rather than leaving the player with an endless wait.
+  private firstUpdatesError = "";
+  private updatesRetries = 0;
+  private retryFirstUpdates(text: string): void {
+    this.errorText = this.firstUpdatesError = text;
+    const delay = Math.min(1000 * 2 ** this.updatesRetries++, 30_000);
+    setTimeout(() => {
+      if (!this.updates) void this.checkForUpdates();
+    }, delay);
   }
 
   async loadInstalls(): Promise<void> {

@@ -75,6 +75,49 @@ describe("the Windows Patch update at start", () => {
   });
 });
 
+describe("the first update status", () => {
+  it("failing, says why and is asked for again, later each time, until it arrives", async () => {
+    vi.useFakeTimers();
+    try {
+      let failures = 3;
+      const Updates = vi.fn(async () => {
+        if (failures-- > 0) throw new Error("The launcher refused the call (HTTP 500).");
+        return updates({ gameUpdate: "" });
+      });
+      const l = new Launcher(fakeApi({ Updates }));
+      await l.checkForUpdates();
+      expect([l.view, l.errorText]).toEqual(["loading", "The launcher refused the call (HTTP 500)."]);
+      for (const [wait, calls] of [
+        [999, 1],
+        [1, 2],
+        [1999, 2],
+        [1, 3],
+        [4000, 4],
+      ] as const) {
+        await vi.advanceTimersByTimeAsync(wait);
+        expect(Updates).toHaveBeenCalledTimes(calls);
+      }
+      expect(l.updates).not.toBeNull();
+      expect(l.errorText).toBe("");
+      await vi.advanceTimersByTimeAsync(60_000);
+      expect(Updates).toHaveBeenCalledTimes(4);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("a later failure keeps the status it has and another error's text", async () => {
+    let fails = false;
+    const l = new Launcher(fakeApi({ Updates: async () => (fails ? Promise.reject(new Error("gone")) : updates()) }));
+    await l.loadUpdates();
+    fails = true;
+    l.errorText = "the download doesn't match";
+    await l.loadUpdates();
+    expect(l.updates).not.toBeNull();
+    expect(l.errorText).toBe("the download doesn't match");
+  });
+});
+
 describe("refreshState", () => {
   it("drops a state that arrives after work started", async () => {
     let arrive!: (s: State) => void;
