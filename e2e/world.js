@@ -262,6 +262,10 @@ export class World {
     // the first state names the fake one, goes nowhere.
     await this.context.route((url) => url.hostname !== "127.0.0.1", (route) => route.abort());
     this.page = await this.context.newPage();
+    // What a failed wait reports beside the page: the launcher's own log.
+    this.page.launcherLog = () => this.log;
+    this.page.failedRequests = [];
+    this.page.on("requestfailed", (r) => this.page.failedRequests.push(`${r.method()} ${new URL(r.url()).pathname}: ${r.failure()?.errorText}`));
     // Every view shown, in order, for work that may come and go between two looks.
     await this.page.addInitScript(() => {
       window.viewsSeen = [];
@@ -336,7 +340,11 @@ const shots = path.join(import.meta.dirname, "screenshots");
 // Waits until the view is shown and its motion has ended (the endless pulse
 // and sweep aside), and the background picture is in.
 export async function showing(page, view) {
-  await page.locator(`main[data-view="${view}"]`).waitFor({ timeout: 30_000 });
+  try {
+    await page.locator(`main[data-view="${view}"]`).waitFor({ timeout: 30_000 });
+  } catch (e) {
+    throw new Error(`${e.message}\n${await whatShows(page)}`);
+  }
   await page.waitForFunction(
     (v) =>
       document.querySelector("main")?.dataset.view === v &&
@@ -345,6 +353,20 @@ export async function showing(page, view) {
     view,
     { timeout: 30_000 },
   );
+}
+
+// The view on screen and its text, and the launcher's log: what a failed
+// wait for a view reports, since a timeout alone says nothing of why.
+async function whatShows(page) {
+  const shown = await page
+    .evaluate(() => ({ view: document.querySelector("main")?.dataset.view ?? "(none)", text: document.body?.innerText ?? "" }))
+    .catch((e) => ({ view: "(page unreadable)", text: String(e) }));
+  return [
+    `shown instead: ${shown.view}`,
+    `page text: ${shown.text.replace(/\s+/g, " ").slice(0, 600)}`,
+    `failed requests: ${page.failedRequests?.join("; ") || "none"}`,
+    `launcher log: ${page.launcherLog?.() || "(empty)"}`,
+  ].join("\n");
 }
 
 // Keeps a picture of the window as test output.
