@@ -20,14 +20,14 @@ const prefix = process.env.WINEPREFIX;
 const credentials = "HKCU\\Software\\Wine\\Credential Manager";
 const steamKey = "HKCU\\Software\\Valve\\Steam";
 
-const wine = (...args) => run("wine", args, { env: { ...process.env, WINEDEBUG: "-all" } });
-const reg = (...args) => wine("reg", ...args);
+// Wine's programs, quiet.
+const quiet = (program, ...args) => run(program, args, { env: { ...process.env, WINEDEBUG: "-all" } });
+const reg = (...args) => quiet("wine", "reg", ...args);
 
 // A folder Windows names by a variable (APPDATA, TEMP), as a Linux path.
 async function windowsFolder(variable) {
-  const { stdout } = await wine("cmd", "/c", `echo %${variable}%`);
-  const { stdout: unix } = await run("winepath", ["-u", stdout.trim()], { env: { ...process.env, WINEDEBUG: "-all" } });
-  return unix.trim();
+  const { stdout } = await quiet("wine", "cmd", "/c", `echo %${variable}%`);
+  return (await quiet("winepath", "-u", stdout.trim())).stdout.trim();
 }
 
 export class WineWorld extends World {
