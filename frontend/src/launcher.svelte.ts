@@ -1,8 +1,9 @@
 // All the page's state and the operations on it. Only App creates one; the
 // views get what they show and the operations they start as props.
 import type { Api, FileCheck, Install, Progress, SkidEvent, State, Updates } from "./records";
+import { failureText } from "./errors";
 import { mergeRefresh } from "./home/refresh";
-import { currentView, setUpDone } from "./home/view";
+import { currentView, setUpDone, type Busy, type WorkKind } from "./home/view";
 import type { WizardAction } from "./wizard/buttons";
 import * as flows from "./wizard/flows";
 import { keepChoice } from "./wizard/installs";
@@ -11,7 +12,7 @@ import type { Source, WizardSource } from "./wizard/types";
 export class Launcher {
   state = $state<State | null>(null);
   updates = $state<Updates | null>(null);
-  busy = $state("");
+  busy = $state<Busy>("");
   errorText = $state("");
   fileCheck = $state<FileCheck | null>(null);
   lastProgress = $state<Progress | null>(null);
@@ -23,6 +24,12 @@ export class Launcher {
   wizardSource = $state<WizardSource>("");
   chosenDir = $state("");
   artLoaded = $state(false);
+  // A reload started by a button, so the button shows it is working: "state"
+  // for Try again and Refresh, "installs" for the wizard's Check again.
+  reloading = $state<"" | "state" | "installs">("");
+  // The settings sheet holds unsaved edits, and closing it asked first.
+  settingsDirty = $state(false);
+  discardAsked = $state(false);
 
   setUpDone = $derived(setUpDone(this.updates));
   selectedEvent = $derived<SkidEvent | null>(
@@ -45,9 +52,10 @@ export class Launcher {
   constructor(private api: Api) {
     this.ops = {
       call: (method, ...args) => this.call(method, ...args),
-      runWork: (kind, op) => this.runWork(kind, op),
+      runWork: (kind, op, done) => this.runWork(kind, op, done),
       runFileCheck: () => this.runFileCheck(),
-      loadInstalls: () => this.loadInstalls(),
+      // The wizard's Check again, shown as working while it runs.
+      loadInstalls: () => this.checkAgain(),
     };
   }
 
@@ -82,10 +90,42 @@ export class Launcher {
     this.fileCheck = null;
   }
 
-  // The settings sheet removed the Windows Patch: the wizard shows again.
+  // The settings sheet removed the Windows Patch: the wizard shows again at
+  // once, and the reload confirms it.
   async patchRemoved(): Promise<void> {
-    this.settingsOpen = false;
+    this.settingsDirty = this.discardAsked = this.settingsOpen = false;
+    if (this.updates) this.updates = { ...this.updates, gameInstalled: false };
     await this.loadUpdates();
+  }
+
+  // "Done" and "Back": unsaved edits are not dropped without asking.
+  closeSettings(): void {
+    if (this.settingsDirty) this.discardAsked = true;
+    else this.settingsOpen = false;
+  }
+
+  discardSettings(): void {
+    this.settingsDirty = this.discardAsked = this.settingsOpen = false;
+  }
+
+  // "Try again" and "Refresh".
+  async reloadState(): Promise<void> {
+    this.reloading = "state";
+    try {
+      await this.loadState();
+    } finally {
+      this.reloading = "";
+    }
+  }
+
+  // The wizard's "Check again".
+  async checkAgain(): Promise<void> {
+    this.reloading = "installs";
+    try {
+      await this.loadInstalls();
+    } finally {
+      this.reloading = "";
+    }
   }
 
   async loadState(): Promise<void> {
@@ -96,7 +136,7 @@ export class Launcher {
       this.selectedAccountId = s.accountId;
       this.selectedEventId = s.eventId;
     } catch (e) {
-      this.errorText = message(e);
+      this.errorText = failureText(e);
       // Stand by as signed in and offline, so that offline play stays at hand.
       this.state ??= {
         signedIn: true,
@@ -134,7 +174,7 @@ export class Launcher {
     this.state = merged.state;
   }
 
-  async runBusy(kind: string, operation: () => Promise<unknown>): Promise<void> {
+  async runBusy(kind: Exclude<Busy, "">, operation: () => Promise<unknown>): Promise<void> {
     this.busy = kind;
     this.cancelPressed = false;
     if (kind !== "check" && kind !== "data") this.fileCheck = null;
@@ -142,34 +182,45 @@ export class Launcher {
     try {
       await operation();
     } catch (e) {
-      this.errorText = message(e);
+      this.errorText = failureText(e);
     } finally {
       this.busy = "";
     }
   }
 
-  // The update status is reloaded before the work view goes, so that the
-  // view after it follows the new status: otherwise a finished set-up would
-  // show the wizard again until the status arrived. The reload reports
+  // The work view goes as soon as the work ends. Work that succeeded says
+  // what the update status becomes (`done`), so the view after it shows at
+  // once instead of the old status (a finished set-up would show the wizard
+  // again); the reload then runs without holding the player, and reports
   // nothing, so the operation's error stays.
-  async runWork(kind: string, operation: () => Promise<unknown>): Promise<void> {
+  async runWork(kind: WorkKind, operation: () => Promise<unknown>, done?: Partial<Updates>): Promise<void> {
     this.lastProgress = null;
+    let succeeded = false;
     await this.runBusy(kind, async () => {
-      try {
-        await operation();
-      } finally {
-        await this.loadUpdates();
-      }
+      await operation();
+      succeeded = !this.cancelPressed;
     });
+    if (succeeded && done && this.updates) this.updates = { ...this.updates, ...done };
+    this.statusReload = this.loadUpdates();
   }
 
+  // The update status reload after the last work, for whoever must wait for it.
+  statusReload: Promise<void> = Promise.resolve();
+
+  // Only the latest reload's answer counts: an older one that arrives late
+  // would put back a status from before the last work.
+  private updatesAsked = 0;
   async loadUpdates(): Promise<void> {
+    const asked = ++this.updatesAsked;
+    let fresh: Updates;
     try {
-      this.updates = await this.api.Updates();
+      fresh = await this.api.Updates();
     } catch (e) {
-      if (!this.updates) this.retryFirstUpdates(message(e));
+      if (!this.updates && asked === this.updatesAsked) this.retryFirstUpdates(failureText(e));
       return;
     }
+    if (asked !== this.updatesAsked) return;
+    this.updates = fresh;
     if (this.firstUpdatesError && this.errorText === this.firstUpdatesError) this.errorText = "";
     this.firstUpdatesError = "";
     if (!this.setUpDone) await this.loadInstalls();
@@ -210,7 +261,7 @@ export class Launcher {
     await this.loadUpdates();
     const u = this.updates;
     if (this.setUpDone && u && u.gameUpdate && u.gameData && !u.gameRunning && this.busy === "") {
-      await this.runWork("game", () => this.api.InstallGame());
+      await this.runWork("game", () => this.api.InstallGame(), { gameUpdate: "" });
     }
   }
 
@@ -226,6 +277,7 @@ export class Launcher {
   }
 
   cancelSignIn(): void {
+    this.cancelPressed = true;
     this.api.CancelSignIn().catch(() => {});
   }
 
@@ -273,8 +325,4 @@ export class Launcher {
     await reload();
     if (!this.errorText) this.errorText = kept;
   }
-}
-
-function message(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
 }
