@@ -135,10 +135,6 @@ test("reduced motion: nothing moves, views change at once", async () => {
     };
     look();
   });
-  assert.deepEqual(
-    await page.evaluate(() => ["--short", "--long"].map((v) => getComputedStyle(document.documentElement).getPropertyValue(v).trim())),
-    ["0s", "0s"],
-  );
   world.host.release();
   await page.locator('main[data-view="signin"]').waitFor();
   await button(page, "Settings").click();
@@ -152,4 +148,8 @@ test("reduced motion: nothing moves, views change at once", async () => {
   await page.getByText("Finish signing in with Discord in your browser").waitFor();
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   assert.deepEqual([...new Set(await page.evaluate(() => window.motion))], []);
+  assert.deepEqual(
+    await page.evaluate(() => ["--short", "--long"].map((v) => getComputedStyle(document.documentElement).getPropertyValue(v).trim())),
+    ["0s", "0s"],
+  );
 });

@@ -195,12 +195,11 @@ export class Launcher {
   // nothing, so the operation's error stays.
   async runWork(kind: WorkKind, operation: () => Promise<unknown>, done?: Partial<Updates>): Promise<void> {
     this.lastProgress = null;
-    let succeeded = false;
     await this.runBusy(kind, async () => {
       await operation();
-      succeeded = !this.cancelPressed;
+      // Before the work view goes, so that no view of the old status shows.
+      if (!this.cancelPressed && done && this.updates) this.updates = { ...this.updates, ...done };
     });
-    if (succeeded && done && this.updates) this.updates = { ...this.updates, ...done };
     this.statusReload = this.loadUpdates();
   }
 
