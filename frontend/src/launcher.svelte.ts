@@ -3,6 +3,7 @@
 import type { Api, FileCheck, Install, Progress, SkidEvent, State, Updates } from "./records";
 import { failureText } from "./errors";
 import { mergeRefresh } from "./home/refresh";
+import { Sheet } from "./settings/sheet.svelte";
 import { currentView, setUpDone, type Busy, type WorkKind } from "./home/view";
 import type { WizardAction } from "./wizard/buttons";
 import * as flows from "./wizard/flows";
@@ -27,8 +28,9 @@ export class Launcher {
   // A reload started by a button, so the button shows it is working: "state"
   // for Try again and Refresh, "installs" for the wizard's Check again.
   reloading = $state<"" | "state" | "installs">("");
-  // The settings sheet holds unsaved edits, and closing it asked first.
-  settingsDirty = $state(false);
+  // The open settings sheet's state, and whether closing it with unsaved
+  // edits asked first.
+  sheet = $state<Sheet | null>(null);
   discardAsked = $state(false);
 
   setUpDone = $derived(setUpDone(this.updates));
@@ -90,22 +92,31 @@ export class Launcher {
     this.fileCheck = null;
   }
 
-  // The settings sheet removed the Windows Patch: the wizard shows again at
-  // once, and the reload confirms it.
-  async patchRemoved(): Promise<void> {
-    this.settingsDirty = this.discardAsked = this.settingsOpen = false;
-    if (this.updates) this.updates = { ...this.updates, gameInstalled: false };
-    await this.loadUpdates();
+  // "Settings": the sheet reads the settings afresh each time it opens.
+  openSettings(): void {
+    this.sheet = new Sheet(this.call);
+    this.settingsOpen = true;
+    void this.sheet.load();
   }
 
   // "Done" and "Back": unsaved edits are not dropped without asking.
   closeSettings(): void {
-    if (this.settingsDirty) this.discardAsked = true;
-    else this.settingsOpen = false;
+    if (this.sheet?.changed) this.discardAsked = true;
+    else this.discardSettings();
   }
 
   discardSettings(): void {
-    this.settingsDirty = this.discardAsked = this.settingsOpen = false;
+    this.discardAsked = this.settingsOpen = false;
+    this.sheet = null;
+  }
+
+  // The sheet's "Remove": once the Windows Patch is gone the sheet closes and
+  // the wizard shows again at once; the status reload confirms it.
+  async removePatch(): Promise<void> {
+    if (!this.sheet || !(await this.sheet.removePatch())) return;
+    this.discardSettings();
+    if (this.updates) this.updates = { ...this.updates, gameInstalled: false };
+    await this.loadUpdates();
   }
 
   // "Try again" and "Refresh".
@@ -200,11 +211,8 @@ export class Launcher {
       // Before the work view goes, so that no view of the old status shows.
       if (!this.cancelPressed && done && this.updates) this.updates = { ...this.updates, ...done };
     });
-    this.statusReload = this.loadUpdates();
+    void this.loadUpdates();
   }
-
-  // The update status reload after the last work, for whoever must wait for it.
-  statusReload: Promise<void> = Promise.resolve();
 
   // Only the latest reload's answer counts: an older one that arrives late
   // would put back a status from before the last work.

@@ -172,7 +172,8 @@ describe("runWork", () => {
       },
       { gameInstalled: true, skidVersion: "1.2" },
     );
-    return { l, answer: (u: ReturnType<typeof updates>) => (answer(u), l.statusReload) };
+    // Answers the reload and lets its continuation run.
+    return { l, answer: (u: ReturnType<typeof updates>) => (answer(u), new Promise((r) => setTimeout(r))) };
   }
 
   it.each([
@@ -204,29 +205,37 @@ describe("runWork", () => {
   });
 });
 
-describe("removing the Windows Patch", () => {
-  it("shows the wizard at once, before the status reload answers", async () => {
-    const l = new Launcher(fakeApi({ Updates: () => new Promise(() => {}) }));
+describe("the settings sheet", () => {
+  it("removing the Windows Patch closes it and shows the wizard at once, before the status reload answers", async () => {
+    const l = new Launcher(fakeApi({ Updates: () => new Promise(() => {}), Settings: async () => ({}) }));
     l.state = state();
     l.updates = updates();
-    l.settingsOpen = true;
-    void l.patchRemoved();
-    expect(l.view).toBe("setup");
+    l.openSettings();
+    void l.removePatch();
+    await vi.waitFor(() => expect([l.view, l.sheet]).toEqual(["setup", null]));
   });
-});
 
-describe("closing the settings sheet", () => {
+  it("a removal that fails keeps it open", async () => {
+    const l = new Launcher(fakeApi({ RemovePatch: fail("quit Skid first"), Settings: async () => ({}) }));
+    l.state = state();
+    l.updates = updates();
+    l.openSettings();
+    await l.removePatch();
+    expect([l.view, l.sheet?.sheetError]).toEqual(["settings", "quit Skid first"]);
+  });
+
   it.each([
     ["without edits closes", false, false, false],
     ["with unsaved edits asks first", true, true, true],
-  ])("%s", (_name, dirty, open, asked) => {
-    const l = new Launcher(fakeApi());
-    l.settingsOpen = true;
-    l.settingsDirty = dirty;
+  ])("%s", async (_name, edit, open, asked) => {
+    const l = new Launcher(fakeApi({ Settings: async () => ({ SkipIntro: "0" }) }));
+    l.openSettings();
+    await vi.waitFor(() => expect(l.sheet?.values).not.toBeNull());
+    if (edit) l.sheet!.values!.SkipIntro = true;
     l.closeSettings();
     expect([l.settingsOpen, l.discardAsked]).toEqual([open, asked]);
     l.discardSettings();
-    expect([l.settingsOpen, l.discardAsked, l.settingsDirty]).toEqual([false, false, false]);
+    expect([l.settingsOpen, l.discardAsked, l.sheet]).toEqual([false, false, null]);
   });
 });
 
