@@ -105,9 +105,10 @@ export class Launcher {
     else this.discardSettings();
   }
 
+  // The sheet stays until the next opening replaces it: the leaving view
+  // still shows it while it fades out.
   discardSettings(): void {
     this.discardAsked = this.settingsOpen = false;
-    this.sheet = null;
   }
 
   // The sheet's "Remove": once the Windows Patch is gone the sheet closes and

@@ -212,7 +212,7 @@ describe("the settings sheet", () => {
     l.updates = updates();
     l.openSettings();
     void l.removePatch();
-    await vi.waitFor(() => expect([l.view, l.sheet]).toEqual(["setup", null]));
+    await vi.waitFor(() => expect([l.view, l.settingsOpen]).toEqual(["setup", false]));
   });
 
   it("a removal that fails keeps it open", async () => {
@@ -235,7 +235,9 @@ describe("the settings sheet", () => {
     l.closeSettings();
     expect([l.settingsOpen, l.discardAsked]).toEqual([open, asked]);
     l.discardSettings();
-    expect([l.settingsOpen, l.discardAsked, l.sheet]).toEqual([false, false, null]);
+    expect([l.settingsOpen, l.discardAsked]).toEqual([false, false]);
+    l.openSettings();
+    await vi.waitFor(() => expect(l.sheet?.changed).toBe(false));
   });
 });
 
