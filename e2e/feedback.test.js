@@ -85,6 +85,31 @@ test("Try again and Play offline show they are working until the answer", async 
   assert.deepEqual((await busyLabels(page)).toSorted(), ["Starting Skid… (disabled)", "Try again (disabled)"]);
 });
 
+test("Refresh and the wizard's Check again show they are working until the answer", async () => {
+  await world.setUpGame();
+  await world.online("options", { game_accounts: [], events: [], default_event_id: 0 });
+  await world.call("SignIn");
+  const page = await world.open();
+  await showing(page, "noaccount");
+  await noteBusyButtons(page);
+  await world.online("fault", { path: "*", delay_ms: 1500 });
+  await button(page, "Refresh").click();
+  const refresh = page.locator("footer button", { hasText: "Refresh" });
+  assert.deepEqual([await refresh.getAttribute("aria-busy"), await refresh.isDisabled()], ["true", true]);
+  await refresh.and(page.locator(":enabled")).waitFor();
+
+  // An old Steam copy: the Steam step offers Check again.
+  await world.makeGame(world.steamGame, "1.0");
+  await world.call("RemovePatch");
+  await page.reload();
+  await showing(page, "setup");
+  await noteBusyButtons(page);
+  await card(page, "Steam").click();
+  await button(page, "Check again").click();
+  await waitFor(async () => (await busyLabels(page)).includes("Check again (disabled)"));
+  await button(page, "Check again").and(page.locator(":enabled")).waitFor();
+});
+
 test("Check files from the wizard shows the damage it found", async () => {
   await world.setUpGame();
   await world.call("RemovePatch");
