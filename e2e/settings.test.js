@@ -152,3 +152,61 @@ test("the game running: a save refused, the patch kept; then the patch removed b
   assert.equal((await world.call("Updates")).gameInstalled, false);
   assert.equal(readFileSync(path.join(world.steamGame, "Skid.exe")).length > 0, true, "the game's own files stay");
 });
+
+test("unsaved edits: Done and Back ask before dropping them; the port field keeps focus when emptied", async () => {
+  await world.setUpGame();
+  const page = await world.open();
+  await showing(page, "signin");
+  await openSheet(page);
+  await tab(page, "game").click();
+  await row(page, "Skip intros").click();
+
+  for (const close of ["Done", "Back"]) {
+    await page.getByRole("button", { name: close, exact: true }).click();
+    await foot(page).getByText("Discard your changes?").waitFor();
+    assert.equal(await page.evaluate(() => document.activeElement?.innerText), "Keep editing");
+    assert.equal(await foot(page).getByRole("button", { name: "Save" }).count(), 0);
+    await settled(page);
+    await shoot(page, `settings-discard-${close.toLowerCase()}`);
+    await page.getByRole("button", { name: "Keep editing" }).click();
+    assert.equal(await tab(page, "game").locator(".dot").count(), 1, "the edit is still there");
+  }
+
+  // The feed's port emptied by hand: its rows stay while it has focus.
+  await tab(page, "feed").click();
+  await row(page, "Serve the feed").click();
+  const port = page.locator("#set-StateFeedPort");
+  await port.click();
+  await port.press("Control+a");
+  await port.press("Backspace");
+  assert.equal(await page.evaluate(() => document.activeElement?.id), "set-StateFeedPort");
+  assert.equal(await port.inputValue(), "");
+  await port.type("9200");
+  assert.equal(await row(page, "URL").locator(".url").innerText(), "ws://127.0.0.1:9200");
+
+  // The command token: hidden, shown, copied.
+  const token = page.locator("#set-FeedCommandToken");
+  await token.fill("s3cret-token");
+  assert.equal(await token.getAttribute("type"), "password");
+  const show = row(page, "Command token").getByRole("button", { name: "Show" });
+  assert.equal(await show.getAttribute("aria-pressed"), "false");
+  await show.click();
+  assert.equal(await token.getAttribute("type"), "text");
+  assert.equal(await row(page, "Command token").getByRole("button", { name: "Hide" }).getAttribute("aria-pressed"), "true");
+  await row(page, "Command token").getByRole("button", { name: "Copy token" }).click();
+  await row(page, "Command token").getByRole("button", { name: "Copied" }).waitFor();
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), "s3cret-token");
+  await settled(page);
+  await shoot(page, "settings-token-shown");
+  assert.deepEqual(await accessibilityFindings(page), [], "accessibility of the feed pane with the token shown");
+
+  // Discarding drops the edits; the sheet opens again on what is stored.
+  await page.getByRole("button", { name: "Back" }).click();
+  await page.getByRole("button", { name: "Discard" }).click();
+  await showing(page, "signin");
+  await openSheet(page);
+  assert.equal(await page.locator(".dot").count(), 0);
+  assert.equal((await world.call("Settings")).SkipIntro ?? "", "");
+  await sheet(page).getByRole("button", { name: "Done" }).click();
+  await showing(page, "signin");
+});

@@ -252,12 +252,28 @@ export class World {
     };
   }
 
-  // Opens the launcher's page in a fresh Chromium context.
-  async open() {
+  // Opens the launcher's page in a fresh Chromium context: a window of
+  // `width` × 600, motion reduced when asked, and with `launcherUpdate` the
+  // `Updates` answers offering that launcher release (only a release build
+  // for Windows is offered one, so the answer is amended on its way).
+  async open({ width = 960, reducedMotion = "no-preference", launcherUpdate = "" } = {}) {
     this.context = await (await chromiumBrowser()).newContext({
-      viewport: { width: 960, height: 600 },
+      viewport: { width, height: 600 },
+      reducedMotion,
       permissions: ["clipboard-read", "clipboard-write"],
     });
+    if (launcherUpdate) {
+      await this.context.route(
+        (url) => url.pathname === "/bridge/call",
+        async (route) => {
+          if (route.request().postDataJSON()?.method !== "Updates") return route.fallback();
+          const response = await route.fetch();
+          const answer = await response.json();
+          if (answer.result) answer.result.launcherUpdate = launcherUpdate;
+          await route.fulfill({ response, json: answer });
+        },
+      );
+    }
     // Nothing leaves 127.0.0.1: the built-in site's picture, asked for before
     // the first state names the fake one, goes nowhere.
     await this.context.route((url) => url.hostname !== "127.0.0.1", (route) => route.abort());

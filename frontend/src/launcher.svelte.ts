@@ -1,8 +1,10 @@
 // All the page's state and the operations on it. Only App creates one; the
 // views get what they show and the operations they start as props.
 import type { Api, FileCheck, Install, Progress, SkidEvent, State, Updates } from "./records";
+import { failureText } from "./errors";
 import { mergeRefresh } from "./home/refresh";
-import { currentView, setUpDone } from "./home/view";
+import { Sheet } from "./settings/sheet.svelte";
+import { currentView, setUpDone, type Busy, type WorkKind } from "./home/view";
 import type { WizardAction } from "./wizard/buttons";
 import * as flows from "./wizard/flows";
 import { keepChoice } from "./wizard/installs";
@@ -11,7 +13,7 @@ import type { Source, WizardSource } from "./wizard/types";
 export class Launcher {
   state = $state<State | null>(null);
   updates = $state<Updates | null>(null);
-  busy = $state("");
+  busy = $state<Busy>("");
   errorText = $state("");
   fileCheck = $state<FileCheck | null>(null);
   lastProgress = $state<Progress | null>(null);
@@ -23,6 +25,13 @@ export class Launcher {
   wizardSource = $state<WizardSource>("");
   chosenDir = $state("");
   artLoaded = $state(false);
+  // A reload started by a button, so the button shows it is working: "state"
+  // for Try again and Refresh, "installs" for the wizard's Check again.
+  reloading = $state<"" | "state" | "installs">("");
+  // The open settings sheet's state, and whether closing it with unsaved
+  // edits asked first.
+  sheet = $state<Sheet | null>(null);
+  discardAsked = $state(false);
 
   setUpDone = $derived(setUpDone(this.updates));
   selectedEvent = $derived<SkidEvent | null>(
@@ -45,9 +54,10 @@ export class Launcher {
   constructor(private api: Api) {
     this.ops = {
       call: (method, ...args) => this.call(method, ...args),
-      runWork: (kind, op) => this.runWork(kind, op),
+      runWork: (kind, op, done) => this.runWork(kind, op, done),
       runFileCheck: () => this.runFileCheck(),
-      loadInstalls: () => this.loadInstalls(),
+      // The wizard's Check again, shown as working while it runs.
+      loadInstalls: () => this.checkAgain(),
     };
   }
 
@@ -82,10 +92,52 @@ export class Launcher {
     this.fileCheck = null;
   }
 
-  // The settings sheet removed the Windows Patch: the wizard shows again.
-  async patchRemoved(): Promise<void> {
-    this.settingsOpen = false;
+  // "Settings": the sheet reads the settings afresh each time it opens.
+  openSettings(): void {
+    this.sheet = new Sheet(this.call);
+    this.settingsOpen = true;
+    void this.sheet.load();
+  }
+
+  // "Done" and "Back": unsaved edits are not dropped without asking.
+  closeSettings(): void {
+    if (this.sheet?.changed) this.discardAsked = true;
+    else this.discardSettings();
+  }
+
+  // The sheet stays until the next opening replaces it: the leaving view
+  // still shows it while it fades out.
+  discardSettings(): void {
+    this.discardAsked = this.settingsOpen = false;
+  }
+
+  // The sheet's "Remove": once the Windows Patch is gone the sheet closes and
+  // the wizard shows again at once; the status reload confirms it.
+  async removePatch(): Promise<void> {
+    if (!this.sheet || !(await this.sheet.removePatch())) return;
+    this.discardSettings();
+    if (this.updates) this.updates = { ...this.updates, gameInstalled: false };
     await this.loadUpdates();
+  }
+
+  // "Try again" and "Refresh".
+  async reloadState(): Promise<void> {
+    this.reloading = "state";
+    try {
+      await this.loadState();
+    } finally {
+      this.reloading = "";
+    }
+  }
+
+  // The wizard's "Check again".
+  async checkAgain(): Promise<void> {
+    this.reloading = "installs";
+    try {
+      await this.loadInstalls();
+    } finally {
+      this.reloading = "";
+    }
   }
 
   async loadState(): Promise<void> {
@@ -96,7 +148,7 @@ export class Launcher {
       this.selectedAccountId = s.accountId;
       this.selectedEventId = s.eventId;
     } catch (e) {
-      this.errorText = message(e);
+      this.errorText = failureText(e);
       // Stand by as signed in and offline, so that offline play stays at hand.
       this.state ??= {
         signedIn: true,
@@ -134,7 +186,7 @@ export class Launcher {
     this.state = merged.state;
   }
 
-  async runBusy(kind: string, operation: () => Promise<unknown>): Promise<void> {
+  async runBusy(kind: Exclude<Busy, "">, operation: () => Promise<unknown>): Promise<void> {
     this.busy = kind;
     this.cancelPressed = false;
     if (kind !== "check" && kind !== "data") this.fileCheck = null;
@@ -142,34 +194,41 @@ export class Launcher {
     try {
       await operation();
     } catch (e) {
-      this.errorText = message(e);
+      this.errorText = failureText(e);
     } finally {
       this.busy = "";
     }
   }
 
-  // The update status is reloaded before the work view goes, so that the
-  // view after it follows the new status: otherwise a finished set-up would
-  // show the wizard again until the status arrived. The reload reports
+  // The work view goes as soon as the work ends. Work that succeeded says
+  // what the update status becomes (`done`), so the view after it shows at
+  // once instead of the old status (a finished set-up would show the wizard
+  // again); the reload then runs without holding the player, and reports
   // nothing, so the operation's error stays.
-  async runWork(kind: string, operation: () => Promise<unknown>): Promise<void> {
+  async runWork(kind: WorkKind, operation: () => Promise<unknown>, done?: Partial<Updates>): Promise<void> {
     this.lastProgress = null;
     await this.runBusy(kind, async () => {
-      try {
-        await operation();
-      } finally {
-        await this.loadUpdates();
-      }
+      await operation();
+      // Before the work view goes, so that no view of the old status shows.
+      if (!this.cancelPressed && done && this.updates) this.updates = { ...this.updates, ...done };
     });
+    void this.loadUpdates();
   }
 
+  // Only the latest reload's answer counts: an older one that arrives late
+  // would put back a status from before the last work.
+  private updatesAsked = 0;
   async loadUpdates(): Promise<void> {
+    const asked = ++this.updatesAsked;
+    let fresh: Updates;
     try {
-      this.updates = await this.api.Updates();
+      fresh = await this.api.Updates();
     } catch (e) {
-      if (!this.updates) this.retryFirstUpdates(message(e));
+      if (!this.updates && asked === this.updatesAsked) this.retryFirstUpdates(failureText(e));
       return;
     }
+    if (asked !== this.updatesAsked) return;
+    this.updates = fresh;
     if (this.firstUpdatesError && this.errorText === this.firstUpdatesError) this.errorText = "";
     this.firstUpdatesError = "";
     if (!this.setUpDone) await this.loadInstalls();
@@ -210,7 +269,7 @@ export class Launcher {
     await this.loadUpdates();
     const u = this.updates;
     if (this.setUpDone && u && u.gameUpdate && u.gameData && !u.gameRunning && this.busy === "") {
-      await this.runWork("game", () => this.api.InstallGame());
+      await this.runWork("game", () => this.api.InstallGame(), { gameUpdate: "" });
     }
   }
 
@@ -226,6 +285,7 @@ export class Launcher {
   }
 
   cancelSignIn(): void {
+    this.cancelPressed = true;
     this.api.CancelSignIn().catch(() => {});
   }
 
@@ -273,8 +333,4 @@ export class Launcher {
     await reload();
     if (!this.errorText) this.errorText = kept;
   }
-}
-
-function message(e: unknown): string {
-  return e instanceof Error ? e.message : String(e);
 }

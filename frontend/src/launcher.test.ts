@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { Launcher } from "./launcher.svelte";
 import type { Api, State } from "./records";
+import type { Busy } from "./home/view";
 import { state, updates } from "./home/fixtures";
 
 // A launcher whose calls answer as the test says; unset calls succeed empty.
@@ -142,7 +143,7 @@ describe("refreshState", () => {
 });
 
 describe("runBusy", () => {
-  it.each([
+  it.each<[Exclude<Busy, "">, string | null]>([
     ["play", null],
     ["signin", null],
     ["check", "kept"],
@@ -156,18 +157,102 @@ describe("runBusy", () => {
 });
 
 describe("runWork", () => {
-  it("keeps the work view until the update status has reloaded", async () => {
+  // A set-up from the wizard whose update status reload is held until the
+  // test answers it.
+  async function setUpWith(outcome: "succeeds" | "fails" | "cancelled") {
     let answer!: (u: ReturnType<typeof updates>) => void;
-    const l = new Launcher(
-      fakeApi({ Updates: () => new Promise((r) => (answer = r)), State: async () => state() }),
-    );
+    const l = new Launcher(fakeApi({ Updates: () => new Promise((r) => (answer = r)) }));
     l.state = state();
     l.updates = updates({ gameInstalled: false, skidVersion: "1.0" });
-    const done = l.runWork("setup", async () => {});
-    await vi.waitFor(() => expect(answer).toBeDefined());
-    expect(l.view).toBe("work");
-    answer(updates());
+    await l.runWork(
+      "setup",
+      async () => {
+        if (outcome === "fails") throw new Error("couldn't download the Windows Patch");
+        if (outcome === "cancelled") l.cancelPressed = true;
+      },
+      { gameInstalled: true, skidVersion: "1.2" },
+    );
+    // Answers the reload and lets its continuation run.
+    return { l, answer: (u: ReturnType<typeof updates>) => (answer(u), new Promise((r) => setTimeout(r))) };
+  }
+
+  it.each([
+    ["succeeds", "ready", ""],
+    ["fails", "setup", "couldn't download the Windows Patch"],
+    ["cancelled", "setup", ""],
+  ] as const)("ends the work view at once when the work %s, while the status still loads", async (outcome, view, error) => {
+    const { l, answer } = await setUpWith(outcome);
+    expect([l.busy, l.view, l.errorText]).toEqual(["", view, error]);
+    await answer(updates({ gameInstalled: outcome === "succeeds" }));
+    expect([l.view, l.errorText]).toEqual([outcome === "succeeds" ? "ready" : "setup", error]);
+  });
+
+  it("follows the reloaded status where it differs from what the work promised", async () => {
+    const { l, answer } = await setUpWith("succeeds");
+    await answer(updates({ gameInstalled: false }));
+    expect(l.view).toBe("setup");
+  });
+
+  it("lets no older status answer replace a newer one", async () => {
+    const answers: ((u: ReturnType<typeof updates>) => void)[] = [];
+    const l = new Launcher(fakeApi({ Updates: () => new Promise((r) => answers.push(r)) }));
+    const first = l.loadUpdates();
+    const second = l.loadUpdates();
+    answers[1](updates({ gameUpdate: "" }));
+    answers[0](updates({ gameUpdate: "1.3.0" }));
+    await Promise.all([first, second]);
+    expect(l.updates?.gameUpdate).toBe("");
+  });
+});
+
+describe("the settings sheet", () => {
+  it("removing the Windows Patch closes it and shows the wizard at once, before the status reload answers", async () => {
+    const l = new Launcher(fakeApi({ Updates: () => new Promise(() => {}), Settings: async () => ({}) }));
+    l.state = state();
+    l.updates = updates();
+    l.openSettings();
+    void l.removePatch();
+    await vi.waitFor(() => expect([l.view, l.settingsOpen]).toEqual(["setup", false]));
+  });
+
+  it("a removal that fails keeps it open", async () => {
+    const l = new Launcher(fakeApi({ RemovePatch: fail("quit Skid first"), Settings: async () => ({}) }));
+    l.state = state();
+    l.updates = updates();
+    l.openSettings();
+    await l.removePatch();
+    expect([l.view, l.sheet?.sheetError]).toEqual(["settings", "quit Skid first"]);
+  });
+
+  it.each([
+    ["without edits closes", false, false, false],
+    ["with unsaved edits asks first", true, true, true],
+  ])("%s", async (_name, edit, open, asked) => {
+    const l = new Launcher(fakeApi({ Settings: async () => ({ SkipIntro: "0" }) }));
+    l.openSettings();
+    await vi.waitFor(() => expect(l.sheet?.values).not.toBeNull());
+    if (edit) l.sheet!.values!.SkipIntro = true;
+    l.closeSettings();
+    expect([l.settingsOpen, l.discardAsked]).toEqual([open, asked]);
+    l.discardSettings();
+    expect([l.settingsOpen, l.discardAsked]).toEqual([false, false]);
+    l.openSettings();
+    await vi.waitFor(() => expect(l.sheet?.changed).toBe(false));
+  });
+});
+
+describe("buttons that reload show they work until the answer", () => {
+  it.each([
+    ["Try again / Refresh", "state", (l: Launcher) => l.reloadState()],
+    ["Check again", "installs", (l: Launcher) => l.checkAgain()],
+  ] as const)("%s", async (_name, kind, press) => {
+    let answer!: () => void;
+    const pending = () => new Promise<any>((r) => (answer = () => r(kind === "state" ? state() : [])));
+    const l = new Launcher(fakeApi({ State: pending, Installs: pending }));
+    const done = press(l);
+    expect(l.reloading).toBe(kind);
+    answer();
     await done;
-    expect([l.busy, l.view]).toEqual(["", "ready"]);
+    expect(l.reloading).toBe("");
   });
 });

@@ -4,12 +4,13 @@ import { Launcher } from "../launcher.svelte";
 import type { Api } from "../records";
 import { state, updates } from "./fixtures";
 import Header from "./Header.svelte";
+import type { Busy } from "./view";
 
 // The launcher update chip: only a release build is offered an update, so
 // its flow runs here against a stubbed bridge.
 
 const noop = () => {};
-function header(launcherUpdate: string, busy: string, settingsOpen: boolean): string {
+function header(launcherUpdate: string, busy: Busy, settingsOpen: boolean): string {
   return render(Header, {
     props: {
       settingsOpen,
@@ -28,7 +29,7 @@ function header(launcherUpdate: string, busy: string, settingsOpen: boolean): st
 }
 
 describe("the chip", () => {
-  it.each([
+  it.each<[string, string, Busy, boolean, boolean]>([
     ["an update on offer, idle", "1.1.0", "", false, true],
     ["nothing on offer", "", "", false, false],
     ["while work runs", "1.1.0", "check", false, false],

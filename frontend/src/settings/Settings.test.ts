@@ -1,13 +1,13 @@
 import { render } from "svelte/server";
 import { expect, test } from "vitest";
-import TestIcon from "../wizard/TestIcon.svelte";
 import Settings from "./Settings.svelte";
+import { Sheet } from "./sheet.svelte";
 
 // Before the settings arrive (and when they can't be read) the sheet shows
 // its rail and foot only, with nothing to save; the tabs point at no pane yet.
 test("the rail and foot before the settings are read", () => {
   const html = render(Settings, {
-    props: { call: async () => ({}), copy: async () => {}, onclose: () => {}, onremoved: () => {}, Icon: TestIcon },
+    props: { sheet: new Sheet(async () => ({})), copy: async () => {}, onclose: () => {}, ondiscard: () => {}, onkeep: () => {}, onremove: () => {} },
   }).body.replace(/<!--.*?-->/g, "");
   const tabs = [...html.matchAll(/<button([^>]*role="tab"[^>]*)>.*?<span[^>]*>([^<]*)<\/span>/g)].map((m) => [
     m[2],

@@ -1,12 +1,13 @@
 // The sections of the settings sheet and the game settings each one edits,
 // in the order the sheet shows them.
+import type { IconName } from "../Icon.svelte";
 
 export type SectionId = "online" | "display" | "game" | "folders" | "feed";
 
 export interface Section {
   id: SectionId;
   label: string;
-  icon: string;
+  icon: IconName;
 }
 
 export const sections: Section[] = [

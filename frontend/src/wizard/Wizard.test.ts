@@ -2,7 +2,6 @@ import { render } from "svelte/server";
 import { describe, expect, test } from "vitest";
 import FilesFooter from "./FilesFooter.svelte";
 import FilesList from "./FilesList.svelte";
-import TestIcon from "./TestIcon.svelte";
 import type { FileCheck, Install } from "../records";
 import type { WizardSource } from "./types";
 import Wizard from "./Wizard.svelte";
@@ -13,7 +12,7 @@ const noop = () => {};
 // The text a player sees, white space collapsed, with icons as [name].
 function visible(html: string): string {
   return html
-    .replace(/<i data-icon="([^"]+)"><\/i>/g, "[$1] ")
+    .replace(/<svg[^>]*class="lucide lucide-([a-z0-9-]+)[^]*?<\/svg>/g, "[$1] ")
     .replace(/<!--.*?-->|<\/?b( [^>]*)?>/g, "")
     .replace(/<[^>]+>/g, " ")
     .replace(/&amp;/g, "&")
@@ -24,7 +23,7 @@ function visible(html: string): string {
 
 function wizard(source: WizardSource, installs: Install[], chosenDir = "") {
   return render(Wizard, {
-    props: { installs, source, chosenDir, Icon: TestIcon, onsource: noop, onback: noop, onaction: noop },
+    props: { installs, source, chosenDir, onsource: noop, onback: noop, onaction: noop },
   }).body;
 }
 
@@ -48,8 +47,8 @@ describe("wizard", () => {
     );
     expect(html).toMatch(/class="entry[^"]* dim[^"]*"/);
     expect(html).toMatch(/<input type="radio"[^>]*disabled/);
-    expect(html).toMatch(/<button[^>]*class="b-ghost[ "][^>]*>\s*<i data-icon="refresh-cw">/);
-    expect(html).toMatch(/<button[^>]*class="b-primary[ "][^>]*disabled[^>]*>\s*<i data-icon="download">/);
+    expect(html).toMatch(/<button[^>]*class="b-ghost[ "][^>]*>(<!--[^>]*-->|\s)*<svg[^>]*lucide-refresh-cw/);
+    expect(html).toMatch(/<button[^>]*class="b-primary[ "][^>]*disabled[^>]*>\s*<svg[^>]*lucide-download/);
     expect(html).toContain('role="radiogroup" aria-label="Skid in Steam"');
   });
 
@@ -82,7 +81,7 @@ describe("files view", () => {
     ...over,
   });
   const footer = (c: FileCheck) =>
-    visible(render(FilesFooter, { props: { check: c, Icon: TestIcon, ondismiss: noop, onaction: noop } }).body);
+    visible(render(FilesFooter, { props: { check: c, ondismiss: noop, onaction: noop } }).body);
 
   test.each([
     ["three bad, no source", check({}), "3 damaged or missing Not now [folder-open] Choose the disc [disc] Choose Skid.iso"],

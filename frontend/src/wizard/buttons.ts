@@ -1,5 +1,6 @@
 // A row of buttons as the wizard and the files view lay them out: what each
 // button does, how it looks, and where the spacer takes the free width.
+import type { IconName } from "../Icon.svelte";
 
 export type WizardAction =
   | "chooseFolder" // local step: point at the folder Skid is in
@@ -16,7 +17,7 @@ export interface RowButton {
   label: string;
   style: "primary" | "ghost";
   big?: boolean;
-  icon: string;
+  icon: IconName;
   disabled?: boolean;
 }
 

@@ -3,7 +3,7 @@
 // both, so they run the same against the launcher and against a stub.
 import type { WizardAction } from "./buttons";
 import { keepChoice, placeChosenFolder } from "./installs";
-import type { FileCheck, Install } from "../records";
+import type { FileCheck, Install, Updates } from "../records";
 import type { Source } from "./types";
 
 // The page state these flows read and change (fields of the page root).
@@ -21,8 +21,9 @@ export interface WizardOps {
   // A bound call of the launcher; fails with the launcher's error text.
   call(method: string, ...args: unknown[]): Promise<any>;
   // Shows the work view while `op` runs, puts a failure in the banner and
-  // reloads the update status (and with it the install list).
-  runWork(kind: "setup" | "data" | "launcher", op: () => Promise<unknown>): Promise<void>;
+  // reloads the update status (and with it the install list); `done` is the
+  // status that work which succeeded leaves, shown until the reload answers.
+  runWork(kind: "setup" | "data" | "launcher", op: () => Promise<unknown>, done?: Partial<Updates>): Promise<void>;
   runFileCheck(): Promise<void>;
   loadInstalls(): Promise<void>;
 }
@@ -33,6 +34,10 @@ export const dialogTitles = {
   discImage: "Choose Skid.iso",
   target: "Choose an empty folder to install Skid in (about 8 GB)",
 } as const;
+
+// A set-up or an install from the disc that succeeded leaves a 1.2 game with
+// the Windows Patch in a known game folder.
+export const setUpStatus: Partial<Updates> = { gameInstalled: true, skidVersion: "1.2", gameData: true };
 
 // Asks for a path; "" when the player closed the dialog or it failed (a
 // failing dialog is not reported).
@@ -83,7 +88,7 @@ export async function chooseGameFolder(s: WizardState, ops: WizardOps): Promise<
 
 export function setUp(s: WizardState, ops: WizardOps): Promise<void> {
   const dir = s.chosenDir;
-  return ops.runWork("setup", () => ops.call("SetUp", dir));
+  return ops.runWork("setup", () => ops.call("SetUp", dir), setUpStatus);
 }
 
 export async function installFromDisc(ops: WizardOps, kind: "folder" | "image"): Promise<void> {
@@ -91,7 +96,7 @@ export async function installFromDisc(ops: WizardOps, kind: "folder" | "image"):
   if (source === "") return;
   const target = await ask(ops, "ChooseFolder", dialogTitles.target);
   if (target === "") return;
-  await ops.runWork("data", () => ops.call("InstallGameFiles", source, "", target));
+  await ops.runWork("data", () => ops.call("InstallGameFiles", source, "", target), setUpStatus);
 }
 
 // Repairs the game folder from `source` (a disc folder or image; "" lets the

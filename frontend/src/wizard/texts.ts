@@ -1,5 +1,6 @@
 // The wizard's own texts: the source cards of step 1, the heading of each
 // step, and the buttons under the install list.
+import type { IconName } from "../Icon.svelte";
 import type { RowItem } from "./buttons";
 import { installsFor, steamStatus } from "./installs";
 import type { Install } from "../records";
@@ -7,7 +8,7 @@ import type { Light, Source, WizardSource } from "./types";
 
 export interface SourceCard {
   id: Source;
-  icon: string;
+  icon: IconName;
   title: string;
   text: string;
   light: Light;

@@ -1,0 +1,47 @@
+import { describe, expect, it } from "vitest";
+import { Sheet } from "./sheet.svelte";
+
+// A sheet on a launcher whose calls answer from a table; a function answers
+// with what it returns or throws.
+function sheet(answers: Record<string, unknown>) {
+  const sent: unknown[][] = [];
+  const s = new Sheet(async (method, ...args) => {
+    sent.push([method, ...args]);
+    const a = answers[method];
+    return typeof a === "function" ? a() : a;
+  });
+  return { s, sent };
+}
+const fails = (text: string) => () => {
+  throw new Error(text);
+};
+
+describe("the sheet's state", () => {
+  it("unreadable settings: the reason, no form, nothing to save", async () => {
+    const { s } = sheet({ Settings: fails("couldn't read settings.ini") });
+    await s.load();
+    expect([s.values, s.sheetError, s.canSave]).toEqual([null, "couldn't read settings.ini", false]);
+  });
+
+  it.each([
+    ["a bad port shows the feed and sends nothing", { StateFeedPort: "0" }, "feed", "The feed port must be a number from 1 to 65535.", ""],
+    ["a refused save keeps the edits unsaved", { SkipIntro: true }, "online", "quit Skid first", ""],
+    ["a save sends the change and says so", { Bloom: "0" }, "online", "", "Saved. The game uses these next time it starts."],
+  ])("%s", async (_name, edit, section, error, message) => {
+    const { s, sent } = sheet({ Settings: {}, SaveSettings: "SkipIntro" in edit ? fails("quit Skid first") : null });
+    await s.load();
+    Object.assign(s.values!, edit);
+    await s.save();
+    expect([s.section, s.sheetError, s.sheetMessage, s.changed]).toEqual([section, error, message, !message]);
+    expect(sent.filter(([m]) => m === "SaveSettings").length).toBe(section === "feed" ? 0 : 1);
+  });
+
+  it.each([
+    ["nothing to remove", [], null, "The Windows Patch isn't installed in the game folder."],
+    ["what would go", ["dinput8.dll", "patches"], ["dinput8.dll", "patches"], ""],
+  ])("Remove…: %s", async (_name, items, held, error) => {
+    const { s } = sheet({ PatchItems: items });
+    await s.askRemoval();
+    expect([s.patchItems, s.sheetError]).toEqual([held, error]);
+  });
+});
