@@ -1,7 +1,8 @@
 #include "shell/win32/view_settings.h"
 
+#include <string_view>
+
 #include "build_constants.h"
-#include "shell/win32/page_request.h"
 
 namespace skid::shell::win32 {
 
@@ -21,10 +22,6 @@ void applyViewSettings(wv2::ICoreWebView2* view, bool devTools) {
     settings3->Release();
   }
   settings->Release();
-}
-
-bool frameMayShow(std::string_view uri) {
-  return uri == "about:blank" || uri == "about:srcdoc" || isPageURI(uri);
 }
 
 }  // namespace skid::shell::win32

@@ -1,8 +1,6 @@
 #pragma once
 // How the WebView2 view around the page is set up: a window of the
 // launcher's own, not a browser.
-#include <string_view>
-
 #include "shell/win32/webview2_com.h"
 
 namespace skid::shell::win32 {
@@ -16,9 +14,5 @@ extern const bool kDevelopmentBuild;
 // devTools, the developer tools. Settings the runtime doesn't know are left
 // alone. They apply from the next navigation on.
 void applyViewSettings(wv2::ICoreWebView2* view, bool devTools);
-
-// Whether a frame of the page may navigate to `uri`: only the page's own
-// origin, and about:blank and about:srcdoc, which load nothing.
-bool frameMayShow(std::string_view uri);
 
 }  // namespace skid::shell::win32

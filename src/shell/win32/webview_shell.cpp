@@ -242,12 +242,12 @@ struct Host {
     view->add_NavigationStarting(navigation, &token);
     navigation->Release();
 
-    // Frames may show only the page's own documents: the page's policy
+    // Frames may show only the page's own origin: the page's policy
     // refuses others, and this holds even where a policy doesn't reach.
     auto* frames = new NavigationStarting([](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* a) {
       LPWSTR uri = nullptr;
       a->get_Uri(&uri);
-      if (!frameMayShow(takeString(uri))) a->put_Cancel(TRUE);
+      if (!isPageURI(takeString(uri))) a->put_Cancel(TRUE);
       return S_OK;
     });
     view->add_FrameNavigationStarting(frames, &token);
