@@ -6,6 +6,7 @@
 
 #include "build_constants.h"
 #include "local/link.h"
+#include "platform/platform.h"
 
 namespace skid {
 
@@ -22,8 +23,8 @@ static std::string trimTrailingSlashes(std::string s) {
 App::App(std::string site) : site_(trimTrailingSlashes(std::move(site))) {}
 
 std::unique_ptr<App> NewApp() {
-  const char* env = std::getenv("SKID_EVENT_URL");
-  return std::make_unique<App>(env && *env ? env : build::siteURL);
+  std::string env = platform::getEnv("SKID_EVENT_URL");
+  return std::make_unique<App>(!env.empty() ? env : build::siteURL);
 }
 
 void App::startup(Window window) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "build_constants.h"
+#include "platform/platform.h"
 
 namespace skid {
 
@@ -15,8 +16,8 @@ bool devBuild() { return version().empty(); }
 
 std::string devEnv(const char* name, const std::string& builtIn) {
   if (!devBuild()) return builtIn;
-  const char* value = std::getenv(name);
-  return value && *value ? std::string(value) : builtIn;
+  std::string value = platform::getEnv(name);
+  return !value.empty() ? value : builtIn;
 }
 
 }  // namespace skid

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app.h"
+#include "command_line.h"
 #include "console.h"
 #include "local/datadir.h"
 #include "platform/platform.h"
@@ -35,16 +36,11 @@ int main(int argc, char** argv) {
   app->bind(table);
 
   useInheritedOutput();
-  std::vector<std::string> args;
-  auto backend = shell::Backend::Desktop;
-  for (const std::string& arg : skid::platform::programArgs(argc, argv)) {
-    if (arg == "--browser") backend = shell::Backend::Browser;
-    else args.push_back(arg);
-  }
+  CommandLine line = readCommandLine(platform::programArgs(argc, argv));
 
   shell::Options options = windowOptions(*app, table, shell::pageAssets());
-  platformSetup(*app, options, args);
-  if (Error err = shell::run(options, backend)) {
+  platformSetup(*app, options, line.args);
+  if (Error err = shell::run(options, line.backend)) {
     logFailure(err.text());
     return 1;
   }

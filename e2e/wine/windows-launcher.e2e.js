@@ -8,7 +8,7 @@
 // Run by scripts/test-windows, inside its Wine prefix.
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
 import path from "node:path";
 import { accessibilityFindings, closeBrowser, shoot, showing } from "../world.js";
 import { atStep, waitFor } from "../page.js";
@@ -93,6 +93,84 @@ test("without the WebView2 Runtime: the player's choice of the browser, the page
     await waitFor(async () => (chosen = await world.call("ChooseFolder", "Choose your Skid folder")) !== undefined);
     assert.equal(chosen, folder);
     assert.equal(world.launcher.exitCode, null, "the launcher ended while serving");
+  } finally {
+    await world.close();
+  }
+});
+
+// Everything after a launch link is the link's data: a "--browser" there
+// (a careless program passing a link unencoded) starts no browser shell of
+// its own. With a launcher running, the start hands the link over and ends.
+test("a link followed by --browser is handed over to the running launcher", async () => {
+  const world = await WineWorld.start();
+  try {
+    await waitFor(() => world.windowOpen(), 60_000);
+    // The running launcher's events, as its page gets them.
+    const token = new URL(world.address).hash.replace(/^#token=/, "");
+    const events = await fetch(new URL(`/bridge/events?token=${token}`, world.address));
+    const reader = events.body.getReader();
+    let seen = "";
+    const reading = (async () => {
+      for (;;) {
+        const { value, done } = await reader.read();
+        if (done) return;
+        seen += new TextDecoder().decode(value);
+      }
+    })().catch(() => {});
+
+    const second = world.start(["skid://launch?event=5", "--browser"]);
+    let printed = "";
+    second.stdout.on("data", (d) => (printed += d));
+    const code = await new Promise((resolve) => second.once("exit", resolve));
+    assert.equal(code, 0);
+    assert.equal(printed, "", "the second start served a page of its own");
+    await waitFor(async () => seen.includes("launch-link"), 30_000);
+    assert.equal(world.launcher.exitCode, null, "the running launcher ended");
+    await reader.cancel();
+    await reading;
+  } finally {
+    await world.close();
+  }
+});
+
+// A profile folder named with letters outside the system's ANSI code page
+// (Ł is not in Western Europe's 1252): the launcher reads %APPDATA% as
+// Windows keeps it, in UTF-16, and its data folder is there.
+test("the data folder under an %APPDATA% outside the ANSI code page", async () => {
+  const world = new WineWorld();
+  await world.layOut();
+  try {
+    const appData = path.join(world.sandbox, "Łukasz", "AppData");
+    mkdirSync(appData, { recursive: true });
+    await world.launch(["--browser"], { appData: world.native(appData) });
+    const steamGame = world.native(world.steamGame);
+    await world.call("SetGameDir", steamGame);
+    assert.equal((await world.call("Updates")).gameDir, steamGame);
+    const dataDir = path.join(appData, "Skid LAN CE");
+    assert.ok(existsSync(dataDir), `no data folder in ${appData}: ${readdirSync(path.dirname(appData)).join(", ")}`);
+    assert.notDeepEqual(readdirSync(dataDir), [], "the data folder is empty");
+  } finally {
+    await world.close();
+  }
+});
+
+// With none running, the same start is the desktop launcher's: here it
+// meets the missing runtime's question (answered "browser") and opens the
+// page in the system browser, where a browser shell would have asked
+// nothing and opened nothing.
+test("a link followed by --browser starts the desktop launcher when none runs", async () => {
+  const world = new WineWorld();
+  await world.layOut();
+  try {
+    const folder = "C:\\games\\after the link";
+    world.answer("browser", folder);
+    const opened = path.join(world.sandbox, "opened.html");
+    world.env.SKID_BROWSER_PAGE = opened;
+    await world.launch(["skid://launch?event=5", "--browser"]);
+    await waitFor(async () => existsSync(opened), 60_000);
+    let chosen;
+    await waitFor(async () => (chosen = await world.call("ChooseFolder", "Choose your Skid folder")) !== undefined);
+    assert.equal(chosen, folder, "the runtime's question took no answer");
   } finally {
     await world.close();
   }

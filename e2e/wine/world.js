@@ -14,6 +14,7 @@ import { World, firstLine } from "../world.js";
 const run = promisify(execFile);
 const root = path.resolve(import.meta.dirname, "..", "..");
 export const windowsBuild = path.resolve(process.env.SKID_WINDOWS_BUILD ?? path.join(root, "build-windows"));
+const launcherExe = path.join(windowsBuild, "skid-launcher.exe");
 const prefix = process.env.WINEPREFIX;
 
 // The launcher's keys in the prefix.
@@ -66,15 +67,38 @@ export class WineWorld extends World {
   // Starts the Windows launcher under Wine: its browser shell, asked for with
   // "--browser" by default; without it the launcher finds no WebView2
   // Runtime in the prefix and asks the player (a dialog answer) first.
-  async launch(args = ["--browser"]) {
+  async launch(args = ["--browser"], options = {}) {
     this.log = "";
-    this.launcher = spawn("wine", [path.join(windowsBuild, "skid-launcher.exe"), ...args], {
-      env: this.env,
-      stdio: ["ignore", "pipe", "pipe"],
-      detached: true,
-    });
+    this.launcher = this.start(args, options);
     this.launcher.stderr.on("data", (d) => (this.log += d));
     // Windows ends its lines with CR LF.
     this.address = (await firstLine(this.launcher, 60_000, () => this.log)).trim();
+  }
+
+  // One more start of the launcher, in this world's environment. Wine sets
+  // %APPDATA% from the prefix's registry in the first Windows process it
+  // starts: another folder (appData, a Windows path) reaches the launcher
+  // only through a parent Windows process, cmd.
+  start(args, { appData } = {}) {
+    if (!appData)
+      return spawn("wine", [launcherExe, ...args], { env: this.env, stdio: ["ignore", "pipe", "pipe"], detached: true });
+    // Wine quotes an argument holding quotes with backslashes, which cmd
+    // doesn't read: the line can hold none.
+    const line = `set APPDATA=${appData}&& ${this.native(launcherExe)} ${args.join(" ")}`;
+    if (/[\s"]/.test(appData) || /[\s"]/.test(launcherExe) || args.some((a) => /[\s"&|<>^]/.test(a)))
+      throw new Error(`can't start the launcher through cmd with spaces or quotes: ${line}`);
+    return spawn("wine", ["cmd", "/c", line], { env: this.env, stdio: ["ignore", "pipe", "pipe"], detached: true });
+  }
+
+  // Whether the running launcher's page has its window: until then a link
+  // handed over is only remembered. A dialog tells: with no answer left it
+  // fails saying so, before the window it says the window isn't open yet.
+  async windowOpen() {
+    try {
+      await this.call("ChooseImage", "?");
+    } catch (e) {
+      return /no dialog answer left/.test(e.message);
+    }
+    return false;
   }
 }

@@ -4,7 +4,12 @@
 ; itself: it starts the installer and quits, and the installer waits for it
 ; to be gone before replacing its files.
 ;
-;   makensis -DLAUNCHER_EXE=/abs/launcher.exe [-DVERSION=0.9.0] [-DOUTFILE=setup.exe] skid-launcher.nsi
+;   makensis -DLAUNCHER_EXE=/abs/launcher.exe -DICON=/abs/skid-launcher.ico -DVERSION=0.9.0
+;            [-DOUTFILE=setup.exe] [-DLAUNCHER_WAIT_SECONDS=120] skid-launcher.nsi
+;
+; A release needs its VERSION; an installer of a development build (version
+; 0.0.0) is made only when asked for with -DDEVELOPMENT_BUILD. ICON is the
+; launcher's icon that the build made (build folder: skid-launcher.ico).
 
 ; The launcher is an x64 program; so is its installer.
 Target amd64-unicode
@@ -14,7 +19,18 @@ SetCompressor /SOLID lzma
 !ifndef LAUNCHER_EXE
   !error "LAUNCHER_EXE must name the launcher executable to install (-DLAUNCHER_EXE=...)"
 !endif
+!ifndef ICON
+  !error "ICON must name the launcher's icon (-DICON=.../skid-launcher.ico, made by the build)"
+!endif
+!ifdef VERSION
+  !if "${VERSION}" == ""
+    !undef VERSION
+  !endif
+!endif
 !ifndef VERSION
+  !ifndef DEVELOPMENT_BUILD
+    !error "VERSION is missing or empty: give the release's version (-DVERSION=0.9.0), or -DDEVELOPMENT_BUILD for a development build's installer"
+  !endif
   !define VERSION "0.0.0"
 !endif
 !ifndef OUTFILE
@@ -22,6 +38,7 @@ SetCompressor /SOLID lzma
 !endif
 
 !define NAME "Skid LAN CE Launcher"
+!define PUBLISHER "Skid LAN CE"
 !define EXE "skid-launcher.exe"
 ; The launcher's single-instance identifier: the running launcher owns the
 ; mutex "Local\<identifier>" for as long as it runs.
@@ -32,21 +49,28 @@ SetCompressor /SOLID lzma
 Name "${NAME}"
 OutFile "${OUTFILE}"
 RequestExecutionLevel user
+; The user's own programs folder, which needs no administrator; an upgrade
+; keeps the folder of the install before it. There is no page to choose
+; another: a per-user install can't write to Program Files.
 InstallDir "$LOCALAPPDATA\Programs\${NAME}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
+Icon "${ICON}"
+UninstallIcon "${ICON}"
 VIProductVersion "${VERSION}.0"
 VIAddVersionKey "ProductName" "${NAME}"
 VIAddVersionKey "FileDescription" "${NAME} Setup"
 VIAddVersionKey "ProductVersion" "${VERSION}"
 VIAddVersionKey "FileVersion" "${VERSION}"
-VIAddVersionKey "LegalCopyright" "The ${NAME} authors"
+VIAddVersionKey "CompanyName" "${PUBLISHER}"
+VIAddVersionKey "LegalCopyright" "Copyright (C) The ${NAME} authors"
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
 !include "wait-for-launcher.nsh"
 
-!insertmacro MUI_PAGE_DIRECTORY
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
 !insertmacro MUI_PAGE_INSTFILES
 !define MUI_FINISHPAGE_RUN "$INSTDIR\${EXE}"
 !insertmacro MUI_PAGE_FINISH
@@ -78,7 +102,7 @@ Section "Install"
   ${EndIf}
   SetOverwrite on
   WriteUninstaller "$INSTDIR\uninstall.exe"
-  CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\${EXE}"
+  CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0
 
   ; Links of the "skid" scheme start the launcher with the link.
   WriteRegStr HKCU "${SCHEME_KEY}" "" "URL:Skid LAN CE launch link"
@@ -88,6 +112,7 @@ Section "Install"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "${NAME}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" '"$INSTDIR\${EXE}",0'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'

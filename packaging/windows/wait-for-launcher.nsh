@@ -1,13 +1,33 @@
 ; Waits until no launcher of this user's session runs. The launcher owns the
 ; mutex "Local\${INSTANCE_ID}" while it runs; waiting on it ends when the
 ; launcher lets it go or dies (an abandoned mutex counts as free), so the
-; files are never replaced under a running launcher.
+; files are never replaced under a running launcher. A launcher that doesn't
+; quit within LAUNCHER_WAIT_SECONDS ends the wait: the player is asked to
+; quit it and retry, and a silent run ends with exit status 2.
+!ifndef LAUNCHER_WAIT_SECONDS
+  !define LAUNCHER_WAIT_SECONDS 120
+!endif
+!define /math LAUNCHER_WAIT_MS ${LAUNCHER_WAIT_SECONDS} * 1000
 !macro WaitForLauncher
   ; SYNCHRONIZE access is all a wait needs.
   System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Local\${INSTANCE_ID}") p .r0'
   ${If} $0 P<> 0
-    DetailPrint "Waiting for ${NAME} to quit..."
-    System::Call 'kernel32::WaitForSingleObject(p r0, i -1) i .r1'
+    ${Do}
+      DetailPrint "Waiting for ${NAME} to quit..."
+      System::Call 'kernel32::WaitForSingleObject(p r0, i ${LAUNCHER_WAIT_MS}) i .r1'
+      ; WAIT_TIMEOUT: it still runs. The player may quit it and try again;
+      ; a silent install ends with exit status 2 instead of waiting forever.
+      ${If} $1 = 0x102
+        ${IfNot} ${Cmd} `MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "${NAME} is still running; quit it, then choose Retry." /SD IDCANCEL IDRETRY`
+          System::Call 'kernel32::CloseHandle(p r0)'
+          DetailPrint "${NAME} is still running; quit it and run this again."
+          SetErrorLevel 2
+          Quit
+        ${EndIf}
+        ${Continue}
+      ${EndIf}
+      ${Break}
+    ${Loop}
     ; The wait made this installer the mutex's owner: let it go at once.
     System::Call 'kernel32::ReleaseMutex(p r0)'
     System::Call 'kernel32::CloseHandle(p r0)'

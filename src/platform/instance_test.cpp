@@ -7,6 +7,7 @@
 
 #include "base/files_test_support.h"
 #include "base/json.h"
+#include "platform/instance_internal.h"
 #include "platform/platform.h"
 #include "platform/platform_test_support.h"
 
@@ -89,63 +90,110 @@ TEST_F(InstanceTest, ListenerEndsCleanlyAndALaterOneTakesOver) {
   EXPECT_TRUE(handOver(id, {"y"}, "/"));
 }
 
-// The other end in a process of its own: the arguments cross a real command
-// line and a real process boundary on their way.
-TEST_F(InstanceTest, HandOverFromAnotherProcess) {
-  auto handOverFromChild = [&](std::vector<std::string> args) {
-    args.insert(args.begin(), {"handover", id});
-    auto child = PipedChild::start(testing::childProgram(), args, Context());
-    EXPECT_TRUE(child) << child.error().text();
-    if (!child) return std::string();
-    std::string answer = readLine(**child);
-    (*child)->wait();
-    return answer;
-  };
-  EXPECT_EQ(handOverFromChild({"skid://launch?event=1"}), "unreached") << "nobody listens yet";
+auto listenInChild(const std::string& id) {
+  auto child = PipedChild::start(testing::childProgram(), {"listen", id}, Context());
+  EXPECT_TRUE(child) << child.error().text();
+  return child ? std::move(*child) : nullptr;
+}
 
-  Inbox inbox;
-  auto listener = listenForSecondStarts(id, inbox.callback());
-  ASSERT_TRUE(listener) << listener.error().text();
+// A hand-over from a child (the test child program), as "delivered" or
+// "unreached".
+std::string handOverFromChild(const std::string& id, std::vector<std::string> args) {
+  args.insert(args.begin(), {"handover", id});
+  auto child = PipedChild::start(testing::childProgram(), args, Context());
+  EXPECT_TRUE(child) << child.error().text();
+  if (!child) return std::string();
+  std::string answer = readLine(**child);
+  (*child)->wait();
+  return answer;
+}
+
+// Both ends in processes of their own (the same program, as two launchers
+// are): the arguments cross a real command line and a real process
+// boundary on their way.
+TEST_F(InstanceTest, HandOverFromAnotherProcess) {
+  EXPECT_EQ(handOverFromChild(id, {"skid://launch?event=1"}), "unreached") << "nobody listens yet";
+
+  auto listener = listenInChild(id);
+  ASSERT_TRUE(listener);
+  ASSERT_EQ(readLine(*listener), "listening");
   const std::vector<std::string> args = {
       "skid://launch?event=42", "with space", "say \"hi\"", "trailing\\", "caf\xc3\xa9", "", "%PATH%",
   };
-  EXPECT_EQ(handOverFromChild(args), "delivered");
-  std::unique_lock lock(inbox.mu);
-  ASSERT_TRUE(inbox.cv.wait_for(lock, 5s, [&] { return inbox.got.size() == 1; }));
-  EXPECT_EQ(inbox.got[0].first, args);
-  auto childDir = fileIdentity(inbox.got[0].second);
-  ASSERT_TRUE(childDir) << "the child's working folder: " << inbox.got[0].second;
+  EXPECT_EQ(handOverFromChild(id, args), "delivered");
+  auto got = parseJSON(readLine(*listener));
+  ASSERT_TRUE(got) << "the listener's report of the second start";
+  EXPECT_EQ((*got)["args"], Json(args));
+  auto childDir = fileIdentity((*got)["workDir"].get<std::string>());
+  ASSERT_TRUE(childDir) << "the child's working folder: " << (*got)["workDir"];
   EXPECT_EQ(*childDir, *fileIdentity(std::filesystem::current_path()));
+  EXPECT_EQ(listener->wait().value_or(-1), 0);
 }
 
 TEST_F(InstanceTest, ListenerInAnotherProcess) {
-  auto listenInChild = [&] {
-    auto child = PipedChild::start(testing::childProgram(), {"listen", id}, Context());
-    EXPECT_TRUE(child) << child.error().text();
-    return child ? std::move(*child) : nullptr;
-  };
   {
     Inbox inbox;
     auto listener = listenForSecondStarts(id, inbox.callback());
     ASSERT_TRUE(listener) << listener.error().text();
-    auto squatter = listenInChild();
+    auto squatter = listenInChild(id);
     ASSERT_TRUE(squatter);
     EXPECT_EQ(readLine(*squatter), "refused") << "a second listener, even in another process";
     squatter->wait();
   }
 
-  auto first = listenInChild();
+  auto first = listenInChild(id);
   ASSERT_TRUE(first);
   ASSERT_EQ(readLine(*first), "listening");
+#ifdef _WIN32
+  // This test program is not the program listening: it hands nothing over
+  // and would go on alone.
+  EXPECT_FALSE(handOver(id, {"skid://launch?event=5"}, "elsewhere")) << "another program's pipe";
+  EXPECT_EQ(handOverFromChild(id, {"skid://launch?event=7"}), "delivered");
+  auto got = parseJSON(readLine(*first));
+  ASSERT_TRUE(got) << "the child's report of the second start";
+  EXPECT_EQ((*got)["args"], Json::array({"skid://launch?event=7"})) << "only the same program's start arrives";
+#else
   EXPECT_TRUE(handOver(id, {"skid://launch?event=7"}, "somewhere"));
   auto got = parseJSON(readLine(*first));
   ASSERT_TRUE(got) << "the child's report of the second start";
   EXPECT_EQ(*got, (Json{{"args", {"skid://launch?event=7"}}, {"workDir", "somewhere"}}));
+#endif
   auto status = first->wait();
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, 0);
   EXPECT_FALSE(handOver(id, {"x"}, "/")) << "the listener ended with its process";
 }
+
+#ifdef _WIN32
+TEST(PipeServer, OnlyThisUsersSameProgramAtNoLowerIntegrityIsTrusted) {
+  detail::PeerFacts ours{"S-1-5-21-1-2-3-1001", 1, 0x2000, FileID{7, 42}};
+  auto with = [&](auto change) {
+    detail::PeerFacts p = ours;
+    change(p);
+    return p;
+  };
+  using P = detail::PeerFacts;
+  struct Case {
+    const char* what;
+    P theirs;
+    bool want;
+  } cases[] = {
+      {"the same", ours, true},
+      {"elevated", with([](P& p) { p.integrity = 0x3000; }), true},
+      {"another user", with([](P& p) { p.user = "S-1-5-21-1-2-3-1002"; }), false},
+      {"another session", with([](P& p) { p.session = 2; }), false},
+      {"low integrity", with([](P& p) { p.integrity = 0x1000; }), false},
+      {"untrusted", with([](P& p) { p.integrity = 0; }), false},
+      {"another program", with([](P& p) { p.image = FileID{7, 43}; }), false},
+      {"unknown user", with([](P& p) { p.user.reset(); }), false},
+      {"unknown session", with([](P& p) { p.session.reset(); }), false},
+      {"unknown integrity", with([](P& p) { p.integrity.reset(); }), false},
+      {"unknown program", with([](P& p) { p.image.reset(); }), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(detail::trustedPeer(ours, c.theirs), c.want) << c.what;
+  EXPECT_FALSE(detail::trustedPeer(with([](P& p) { p.integrity.reset(); }), ours)) << "our own level unknown";
+}
+#endif
 
 }  // namespace
 }  // namespace skid::platform

@@ -5,12 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/platform.h"
+
 namespace skid::shell {
 
 std::string dialogAnswersFile(bool devBuild) {
   if (!devBuild) return "";
-  const char* value = std::getenv("SKID_TEST_DIALOGS");
-  return value ? value : "";
+  return platform::getEnv("SKID_TEST_DIALOGS");
 }
 
 std::shared_ptr<DialogAnswers> DialogAnswers::from(const std::string& file) {

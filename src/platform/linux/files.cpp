@@ -28,8 +28,8 @@ std::string getEnv(const char* name) {
 }
 
 std::string userConfigDir() {
-  if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') return x;
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.config";
+  if (std::string x = getEnv("XDG_CONFIG_HOME"); !x.empty() && x[0] == '/') return x;
+  if (std::string home = getEnv("HOME"); !home.empty()) return home + "/.config";
   return "";
 }
 

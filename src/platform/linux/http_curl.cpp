@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/http_transfer.h"
+#include "platform/platform.h"
 
 namespace skid::http {
 namespace {
@@ -34,7 +35,7 @@ std::string trim(std::string_view s) {
 std::string noProxy() {
   std::string list = "localhost,127.0.0.0/8,::1";
   for (const char* name : {"NO_PROXY", "no_proxy"})
-    if (const char* v = std::getenv(name); v && *v) return std::string(v) == "*" ? "*" : std::string(v) + "," + list;
+    if (std::string v = platform::getEnv(name); !v.empty()) return v == "*" ? "*" : v + "," + list;
   return list;
 }
 

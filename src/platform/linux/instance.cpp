@@ -32,11 +32,12 @@ struct Address {
 Address addressFor(const std::string& id) {
   Address a;
   a.addr.sun_family = AF_UNIX;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  std::string runtime = getEnv("XDG_RUNTIME_DIR");
   std::string name;
   struct stat st;
-  if (runtime && *runtime == '/' && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) {
-    a.file = std::string(runtime) + "/" + id + ".sock";
+  if (!runtime.empty() && runtime[0] == '/' && ::stat(runtime.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+      st.st_uid == ::getuid()) {
+    a.file = runtime + "/" + id + ".sock";
     name = a.file;
   } else {
     name = std::string(1, '\0') + id + "." + std::to_string(::getuid());

@@ -12,8 +12,7 @@ namespace skid::platform {
 namespace {
 
 std::string homeDir() {
-  const char* home = std::getenv("HOME");
-  return home && *home ? home : "";
+  return getEnv("HOME");
 }
 
 // The folder if it exists, else nothing.

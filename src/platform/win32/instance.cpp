@@ -1,9 +1,11 @@
 // Single instance over a named pipe, \\.\pipe\<id>-<user SID>: only this
 // user may open or create it (its security descriptor names the user alone),
 // remote clients are turned away, and the listener creates it as the first
-// instance, so no other program can have put one there before it and read
-// what later starts hand over. A hand-over also checks that the process on
-// the other end runs as this user.
+// instance. A hand-over also checks the process on the other end: this
+// user, this logon session, an integrity level no lower than ours and this
+// very program; a pipe someone else made first (a sandboxed process of the
+// same user can) gets nothing, and this start goes on as a launcher of its
+// own.
 //
 // While it listens, the launcher also owns the mutex "Local\<id>": the
 // installer waits for it before replacing the launcher's files, and an
@@ -14,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "base/json.h"
@@ -127,14 +131,70 @@ bool readLine(HANDLE h, std::string& line, HANDLE stop) {
   return true;
 }
 
-bool serverIsUser(HANDLE pipe, std::vector<BYTE>& user) {
+// The integrity level of a process's token: the last part of its mandatory
+// label (0x1000 Low, 0x2000 Medium, 0x3000 High). Nothing when unreadable.
+std::optional<DWORD> integrityLevel(HANDLE process) {
+  HANDLE raw = nullptr;
+  if (!OpenProcessToken(process, TOKEN_QUERY, &raw)) return std::nullopt;
+  Handle token(raw);
+  DWORD size = 0;
+  GetTokenInformation(token.get(), TokenIntegrityLevel, nullptr, 0, &size);
+  std::vector<BYTE> info(size);
+  if (!size || !GetTokenInformation(token.get(), TokenIntegrityLevel, info.data(), size, &size)) return std::nullopt;
+  PSID sid = reinterpret_cast<TOKEN_MANDATORY_LABEL*>(info.data())->Label.Sid;
+  if (!IsValidSid(sid) || *GetSidSubAuthorityCount(sid) == 0) return std::nullopt;
+  return *GetSidSubAuthority(sid, *GetSidSubAuthorityCount(sid) - 1);
+}
+
+// The program file a process runs, as a file identity (however its path is spelled).
+std::optional<FileID> processImage(HANDLE process) {
+  std::wstring path(32768, L'\0');
+  DWORD size = static_cast<DWORD>(path.size());
+  if (!QueryFullProcessImageNameW(process, 0, path.data(), &size)) return std::nullopt;
+  path.resize(size);
+  auto id = fileIdentity(std::filesystem::path(path));
+  return id ? std::optional<FileID>(*id) : std::nullopt;
+}
+
+std::optional<DWORD> sessionOf(DWORD pid) {
+  DWORD session = 0;
+  return ProcessIdToSessionId(pid, &session) ? std::optional<DWORD>(session) : std::nullopt;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool trustedPeer(const PeerFacts& ours, const PeerFacts& theirs) {
+  // Another user, a sandboxed (lower-integrity) process of this user, one
+  // in another logon session or another program could have made the pipe
+  // first to take the links meant for the launcher: no hand-over to them.
+  return ours.user && theirs.user && *ours.user == *theirs.user && ours.session && theirs.session &&
+         *ours.session == *theirs.session && ours.integrity && theirs.integrity &&
+         *theirs.integrity >= *ours.integrity && ours.image && theirs.image && *ours.image == *theirs.image;
+}
+
+}  // namespace detail
+
+namespace {
+
+detail::PeerFacts peerFacts(HANDLE process, DWORD pid) {
+  detail::PeerFacts facts;
+  if (auto user = processUser(process); !user.empty()) facts.user = win::narrow(sidText(user));
+  facts.session = sessionOf(pid);
+  facts.integrity = integrityLevel(process);
+  facts.image = processImage(process);
+  return facts;
+}
+
+// Whether the pipe's server is this launcher as this user runs it.
+bool serverIsLauncher(HANDLE pipe) {
   ULONG pid = 0;
   if (!GetNamedPipeServerProcessId(pipe, &pid)) return false;
   if (pid == GetCurrentProcessId()) return true;
   Handle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process) return false;
-  auto server = processUser(process.get());
-  return !server.empty() && EqualSid(server.data(), user.data());
+  return detail::trustedPeer(peerFacts(GetCurrentProcess(), GetCurrentProcessId()), peerFacts(process.get(), pid));
 }
 
 class PipeListener : public InstanceListener {
@@ -249,7 +309,11 @@ bool handOver(const std::string& id, const std::vector<std::string>& args, const
     if (left.count() <= 0) return false;
     WaitNamedPipeW(name.c_str(), static_cast<DWORD>(left.count()));
   }
-  if (!serverIsUser(pipe.get(), user)) return false;
+  if (!serverIsLauncher(pipe.get())) return false;
+  // Windows lets a program take the foreground only when the one in front
+  // allows it: this start is (the player just opened a link), so it passes
+  // that on to the launcher it hands over to, which then comes to the front.
+  if (ULONG pid = 0; GetNamedPipeServerProcessId(pipe.get(), &pid)) AllowSetForegroundWindow(pid);
   Json message = {{"args", args}, {"workDir", workDir}};
   std::string reply;
   return sendAll(pipe.get(), encodeJSON(message) + "\n", nullptr) && readLine(pipe.get(), reply, nullptr) &&

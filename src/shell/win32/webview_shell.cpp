@@ -19,6 +19,8 @@
 #include "shell/win32/file_dialog.h"
 #include "shell/win32/page_request.h"
 #include "shell/win32/ui_queue.h"
+#include "shell/win32/view_settings.h"
+#include "shell/win32/window_size.h"
 
 namespace skid::shell::win32 {
 namespace {
@@ -92,6 +94,10 @@ struct Host {
     controller->put_Bounds(r);
   }
 
+  void focusView() {
+    if (controller && window && GetForegroundWindow() == window) controller->MoveFocus(wv2::kMoveFocusProgrammatic);
+  }
+
   // --- the window operations, on the UI thread ---------------------------
 
   void emit_impl(const std::string& message) {
@@ -106,7 +112,13 @@ struct Host {
   }
   void show_impl() {
     ShowWindow(window, IsIconic(window) ? SW_RESTORE : SW_SHOW);
-    SetForegroundWindow(window);
+    // Windows refuses the foreground to a program the player isn't using
+    // (after a sign-in in the browser, say): the taskbar button flashes
+    // until the player comes back instead.
+    if (!SetForegroundWindow(window) || GetForegroundWindow() != window) {
+      FLASHWINFO flash{sizeof flash, window, FLASHW_TRAY | FLASHW_TIMERNOFG, 0, 0};
+      FlashWindowEx(&flash);
+    }
   }
   void openURL_impl(const std::string& url) { (void)openWebAddress(url); }
   Result<std::string> chooseFolder_impl(const std::string& title) {
@@ -182,8 +194,13 @@ struct Host {
       c2->Release();
     }
     fitView();
+    focusView();
     if (FAILED(controller->get_CoreWebView2(&view)) || !view)
       return fail(newError("couldn't make the WebView2 view"));
+    // No browser around the page: no developer tools (but in a development
+    // build), context menu, zoom, status bar or browser keys (a reload in
+    // the middle of a set-up would lose the page's state).
+    applyViewSettings(view, kDevelopmentBuild);
 
     wv2::EventRegistrationToken token;
     auto* resources = new WebResourceRequested([this](wv2::ICoreWebView2*, wv2::ICoreWebView2WebResourceRequestedEventArgs* a) {
@@ -225,6 +242,17 @@ struct Host {
     view->add_NavigationStarting(navigation, &token);
     navigation->Release();
 
+    // Frames may show only the page's own origin: the page's policy
+    // refuses others, and this holds even where a policy doesn't reach.
+    auto* frames = new NavigationStarting([](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* a) {
+      LPWSTR uri = nullptr;
+      a->get_Uri(&uri);
+      if (!isPageURI(takeString(uri))) a->put_Cancel(TRUE);
+      return S_OK;
+    });
+    view->add_FrameNavigationStarting(frames, &token);
+    frames->Release();
+
     auto* popups = new NewWindowRequested([this](wv2::ICoreWebView2*, wv2::ICoreWebView2NewWindowRequestedEventArgs* a) {
       a->put_Handled(TRUE);  // no second window, ever
       LPWSTR uri = nullptr;
@@ -261,15 +289,21 @@ struct Host {
         case WM_MOVE:
           if (host->controller) host->controller->NotifyParentWindowPositionChanged();
           break;
-        case WM_GETMINMAXINFO: {
-          // The minimum is the page's area; the frame comes on top.
-          RECT r{0, 0, host->options->minWidth, host->options->minHeight};
-          AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
-          auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-          if (host->options->minWidth > 0) info->ptMinTrackSize.x = r.right - r.left;
-          if (host->options->minHeight > 0) info->ptMinTrackSize.y = r.bottom - r.top;
-          return 0;
+        case WM_GETMINMAXINFO:
+        case WM_DPICHANGED: {
+          LRESULT result = 0;
+          if (handleSizeMessage(hwnd, msg, wp, lp, host->options->minWidth, host->options->minHeight, result))
+            return result;
+          break;
         }
+        case WM_ACTIVATE:
+          // Alt-Tab and clicks on the frame activate the outer window: hand
+          // the keyboard to the page, so keys work and its focus handlers run.
+          if (LOWORD(wp) != WA_INACTIVE) host->focusView();
+          break;
+        case WM_SETFOCUS:
+          host->focusView();
+          break;
         case WM_DESTROY:
           SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
           host->window = nullptr;
@@ -345,7 +379,11 @@ Error run(const Options& options, const Runtime& runtime) {
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = Host::windowProc;
     wc.hInstance = instance;
-    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));  // the executable's icon, when it has one
+    // The executable's icon, when it has one; the title bar's own size
+    // from it too, rather than the large one scaled down.
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                               GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
     wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     wc.hbrBackground = background;
     wc.lpszClassName = kWindowClass;
@@ -366,11 +404,10 @@ Error run(const Options& options, const Runtime& runtime) {
     if (started) {
       result = started;
     } else {
-      // The size given is the page's area; the frame comes on top.
-      RECT r{0, 0, options.width > 0 ? options.width : 960, options.height > 0 ? options.height : 600};
-      AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
-      host.window = CreateWindowExW(0, kWindowClass, widen(options.title).c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                                    CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr, instance, &host);
+      // The size given is the page's area in logical pixels; the frame
+      // comes on top, all scaled for the window's DPI.
+      host.window = createScaledWindow(kWindowClass, widen(options.title).c_str(), options.width > 0 ? options.width : 960,
+                                       options.height > 0 ? options.height : 600, instance, &host);
       if (!host.window) {
         result = platform::win::lastError("CreateWindow");
       } else if (!envFailed) {

@@ -1,0 +1,21 @@
+#pragma once
+// The launcher's command line: its one option and the launch links.
+#include <string>
+#include <vector>
+
+#include "shell/run.h"
+
+namespace skid {
+
+struct CommandLine {
+  shell::Backend backend = shell::Backend::Desktop;
+  std::vector<std::string> args;  // for platformSetup: the links, and anything else given
+};
+
+// Reads the arguments after the program's path. Options count only before
+// the first "skid:" argument: the system passes a link as it found it, so
+// whatever follows it is the link's data (a "--browser" that an unencoded
+// link smuggled in too), never an option.
+CommandLine readCommandLine(const std::vector<std::string>& args);
+
+}  // namespace skid

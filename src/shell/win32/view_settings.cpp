@@ -1,0 +1,27 @@
+#include "shell/win32/view_settings.h"
+
+#include <string_view>
+
+#include "build_constants.h"
+
+namespace skid::shell::win32 {
+
+const bool kDevelopmentBuild = std::string_view(build::version).empty();
+
+void applyViewSettings(wv2::ICoreWebView2* view, bool devTools) {
+  wv2::ICoreWebView2Settings* settings = nullptr;
+  if (FAILED(view->get_Settings(&settings)) || !settings) return;
+  settings->put_AreDevToolsEnabled(devTools ? TRUE : FALSE);
+  settings->put_AreDefaultContextMenusEnabled(FALSE);
+  settings->put_IsZoomControlEnabled(FALSE);
+  settings->put_IsStatusBarEnabled(FALSE);
+  wv2::ICoreWebView2Settings3* settings3 = nullptr;
+  if (SUCCEEDED(settings->QueryInterface(wv2::IID_Settings3, reinterpret_cast<void**>(&settings3))) && settings3) {
+    // Also F12 and Ctrl+Shift+I: a development build keeps them.
+    settings3->put_AreBrowserAcceleratorKeysEnabled(devTools ? TRUE : FALSE);
+    settings3->Release();
+  }
+  settings->Release();
+}
+
+}  // namespace skid::shell::win32
