@@ -135,6 +135,10 @@ std::vector<unsigned char> currentUser() {
 // self-update's and the installs' folders open for the user alone, and so
 // does what is created inside them.
 TEST(TempDir, OnlyTheUserMayOpenIt) {
+  // Wine takes a folder's DACL only as Unix mode bits and gives back one of
+  // its own making, so only Windows shows what the folder carries.
+  if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll"); ntdll && GetProcAddress(ntdll, "wine_get_version"))
+    GTEST_SKIP() << "Wine keeps no DACL of a folder";
   auto dir = TempDir::make("", "skid-test-*");
   ASSERT_TRUE(dir) << dir.error().text();
   std::ofstream(dir->path() / "inside.txt") << "x";
