@@ -156,7 +156,28 @@ bool isTemporaryOf(const std::string& entry, const std::string& name) {
 }
 
 #ifdef _WIN32
-std::error_code lastError() { return std::error_code(static_cast<int>(GetLastError()), std::system_category()); }
+// The system's error in the portable terms the callers test (isNotExist, a
+// permission refused, a full disk) and word as elsewhere; others as they are.
+std::error_code lastError() {
+  const DWORD e = GetLastError();
+  switch (e) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return std::make_error_code(std::errc::no_such_file_or_directory);
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return std::make_error_code(std::errc::permission_denied);
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return std::make_error_code(std::errc::file_exists);
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return std::make_error_code(std::errc::no_space_on_device);
+    default:
+      return std::error_code(static_cast<int>(e), std::system_category());
+  }
+}
 #else
 std::error_code lastError() { return std::error_code(errno, std::generic_category()); }
 #endif

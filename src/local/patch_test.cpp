@@ -159,7 +159,9 @@ TEST_F(PatchTest, InstallsRecordsListsAndRemoves) {
 TEST_F(PatchTest, PlantedLinksBesideTheRecordAreNeverWrittenThrough) {
   const fs::path players = tmp.path() / "players-file";
   std::ofstream(players) << "the player's own";
-  fs::create_symlink(players, game / "skid-windows-patch.txt.tmp");
+  std::error_code noLinks;  // Windows makes links only for some users, Wine none
+  fs::create_symlink(players, game / "skid-windows-patch.txt.tmp", noLinks);
+  if (noLinks) GTEST_SKIP() << "this system makes no links: " << noLinks.message();
   fs::create_symlink(players, game / "skid-windows-patch.txt.00000000deadbeef.tmp");
   ASSERT_FALSE(install(zip({{"dinput8.dll", "d"}}), "3.0.0"));
   EXPECT_EQ(slurp(players), "the player's own");

@@ -403,7 +403,9 @@ TEST_F(SettingsFile, PlantedTemporariesAreNeverWrittenThrough) {
   spit(settingsPath(), "Relay=on\n");
   spit(at("players-file"), "the player's own\n");
   const std::string leftover = settingsPath() + ".0123456789abcdef.tmp";
-  fs::create_symlink(at("players-file"), settingsPath() + ".tmp");
+  std::error_code noLinks;  // Windows makes links only for some users, Wine none
+  fs::create_symlink(at("players-file"), settingsPath() + ".tmp", noLinks);
+  if (noLinks) GTEST_SKIP() << "this system makes no links: " << noLinks.message();
   fs::create_symlink(at("players-file"), leftover);
   fs::create_directories(settingsPath() + ".fedcba9876543210.tmp" + "/inside");  // not a leftover of ours: a folder
 
@@ -420,7 +422,8 @@ TEST_F(SettingsFile, ATemporaryThatCantBeCreatedIsAnError) {
   Error err = fsio::replaceFile(at("missing/settings.ini"), "x", fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(err);
   EXPECT_TRUE(err.text().starts_with("open " + at("missing/settings.ini") + ".")) << err.text();
-  EXPECT_TRUE(err.text().ends_with(".tmp: no such file or directory")) << err.text();
+  EXPECT_NE(err.text().find(".tmp: "), std::string::npos) << err.text();
+  EXPECT_TRUE(isNotExist(err)) << err.text();
 }
 
 TEST_F(SettingsFile, FailedRenameRemovesTheTemporaryFile) {
@@ -429,8 +432,10 @@ TEST_F(SettingsFile, FailedRenameRemovesTheTemporaryFile) {
   detail::settingsRename() = [&](const fs::path& from, const fs::path&) {
     seenFrom = from;
     EXPECT_EQ(slurp(from), "Relay=off\n") << "the temporary file holds the new text";
+#ifndef _WIN32
     EXPECT_EQ(fs::status(from).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+#endif
     return std::make_error_code(std::errc::permission_denied);
   };
   Error err = SaveSettings({{"Relay", "off"}});
