@@ -5,7 +5,17 @@
 #         -DSKID_BUILTIN_FEED_URL=https://.../latest-windows.json \
 #         -DSKID_BUILTIN_UPDATES_BASE=http://... -DSKID_UPDATE12_SHA256=<64 hex> \
 #         -DSKID_STEAM_APP_ID=<id>
-set(SKID_VERSION "" CACHE STRING "launcher version; empty for a development build")
+set(SKID_VERSION "" CACHE STRING "launcher version (0.9.0); packages need one")
+# A development build honours what tests and the demo need and players must
+# never meet: the dialogs' scripted answers (SKID_TEST_DIALOGS) and the
+# release feed, update host and 1.2 update overrides. Only an explicit
+# -DSKID_DEVELOPMENT_BUILD=ON makes one, and cpack refuses to package it.
+option(SKID_DEVELOPMENT_BUILD "development build: honours the test and fake-world overrides; never packaged" OFF)
+if(SKID_DEVELOPMENT_BUILD)
+  set(SKID_DEVELOPMENT_BUILD_CXX true)
+else()
+  set(SKID_DEVELOPMENT_BUILD_CXX false)
+endif()
 set(SKID_BUILTIN_SITE_URL "https://skid-online.invalid" CACHE STRING "Skid Online base address")
 set(SKID_BUILTIN_FEED_URL "https://releases.skid-lan-ce.invalid/latest-windows.json" CACHE STRING "release feed address")
 set(SKID_BUILTIN_UPDATES_BASE "http://updates.skid-lan-ce.invalid" CACHE STRING "update file host (release files and the 1.2 update)")

@@ -105,7 +105,7 @@ endforeach()
 # from a Skid Online on 127.0.0.1 (the fake world).
 set(SKID_PAGE_IMAGE_HOSTS "https://cdn.discordapp.com" CACHE STRING
     "origins the page may show avatar pictures from, separated by spaces")
-if(SKID_VERSION STREQUAL "")
+if(SKID_DEVELOPMENT_BUILD)
   set(SKID_PAGE_DEV_BUILD true)
 else()
   set(SKID_PAGE_DEV_BUILD false)

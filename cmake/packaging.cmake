@@ -20,7 +20,12 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
     "Windows Patch, checks and repairs the game files, signs in to Skid Online"
     "and starts the game alone, on a LAN or online, through Steam or Wine."
     "Opens skid:// launch links.")
-# A development build sorts below every release.
+# cpack refuses a development build or one without a version
+# (package_check.cmake); a test that packages one anyway gets a version
+# that sorts below every release.
+set(CPACK_SKID_DEVELOPMENT_BUILD ${SKID_DEVELOPMENT_BUILD})
+set(CPACK_SKID_VERSION "${SKID_VERSION}")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_check.cmake)
 if(SKID_VERSION)
   set(CPACK_PACKAGE_VERSION ${SKID_VERSION})
 else()
@@ -40,3 +45,5 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "wine | steam-installer, gnome-keyring")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
+
+add_test(NAME package_check COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/package_check_test.cmake)

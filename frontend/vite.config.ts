@@ -11,7 +11,8 @@ function pageConfig(): PageConfig | null {
   return file ? (JSON.parse(readFileSync(file, "utf8")) as PageConfig) : null;
 }
 
-// The policy goes into the document itself, so every shell serves it.
+// The policy goes into the document itself, so every shell serves it, as
+// the first element of <head>: a <meta> policy covers only what follows it.
 // A page built for the launcher must have the build values.
 function securityPolicy(config: PageConfig | null): Plugin {
   return {
@@ -24,7 +25,7 @@ function securityPolicy(config: PageConfig | null): Plugin {
       {
         tag: "meta",
         attrs: { "http-equiv": "Content-Security-Policy", content: contentSecurityPolicy(config!) },
-        injectTo: "head",
+        injectTo: "head-prepend",
       },
     ],
   };

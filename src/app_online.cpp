@@ -1,5 +1,6 @@
 // Online state and play: the operations that join Skid Online to the home
 // screen. The sign-in lives only in the stored session token.
+#include <string_view>
 #include <tuple>
 
 #include "app.h"
@@ -102,6 +103,19 @@ void App::OpenSite(const std::string& path) {
   if (auto window = context()) window->openURL(site() + path);
 }
 
+namespace {
+
+// 1 to 128 letters, digits, "-" and "_", not starting with "-" (an option
+// to whoever reads the command line).
+bool isLaunchCode(std::string_view code) {
+  if (code.empty() || code.size() > 128 || code.front() == '-') return false;
+  for (char c : code)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
+  return true;
+}
+
+}  // namespace
+
 Error App::Play(std::int64_t gameAccount, std::int64_t event, const std::string& nickname) {
   auto [ctx, cancel] = WithTimeout(Context::Background(), onlineLimits.state);
   Defer done{cancel};
@@ -116,6 +130,11 @@ Error App::Play(std::int64_t gameAccount, std::int64_t event, const std::string&
     }
     return err;
   }
+
+  // The code goes on the game's command line, through Steam's "-applaunch"
+  // too, which joins its arguments into one line and may split them again:
+  // only a code that can't be taken for anything else is passed on.
+  if (!isLaunchCode(*code)) return newError("Skid Online sent a launch code the game can't take; try again later");
 
   // The game starts even when the cache can't be written.
   (void)local::UpdateCache([&](local::Cache& cache) {

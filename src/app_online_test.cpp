@@ -241,6 +241,48 @@ TEST_F(OnlineAppTest, PlayWritesTheCacheThenStartsTheGame) {
   EXPECT_EQ(service->requests().back().body, R"({"event_id":8,"game_account_id":11})");
 }
 
+// The code goes on the game's command line, through Steam's too: one that
+// could be split into more arguments or taken for an option fails Play, and
+// the game is not started; the cache keeps the old choice.
+TEST_F(OnlineAppTest, PlayTakesOnlyCodesTheGameCanTake) {
+  signedIn();
+  if (installRecorderGame().empty()) GTEST_SKIP() << "built without the recorder program";
+  const local::Cache before{"Old Nick", 11, "", ""};
+  const std::string refused = "Skid Online sent a launch code the game can't take; try again later";
+  struct Case {
+    const char* what;
+    Json code;
+    std::string error;  // empty: the game starts with the code
+  } cases[] = {
+      {"spaces", "abc -applaunch 1", refused},
+      {"a leading dash", "-silent", refused},
+      {"empty", "", refused},
+      {"129 characters", std::string(129, 'a'), refused},
+      {"quotes", "a\"b", refused},
+      {"a line break", "a\nb", refused},
+      {"a semicolon", "a;b", refused},
+      {"a letter outside ASCII", "caf\xc3\xa9", refused},
+      {"a NUL", std::string("a\0b", 3), refused},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(local::SaveCache(before));
+    service->setFault("/api/launcher/launch-codes", status(200, Json{{"code", c.code}}.dump()));
+    Error err = app->Play(12, 8, "AnnAlt");
+    ASSERT_TRUE(err);
+    EXPECT_EQ(err.text(), c.error);
+    EXPECT_EQ(cacheFile(), before);
+  }
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(fs::exists(tmp.path() / "record.json")) << "the game was started";
+
+  for (const std::string good : {std::string(128, 'Z'), std::string("aZ09-_x"), std::string("7")}) {
+    service->setFault("/api/launcher/launch-codes", status(200, Json{{"code", good}}.dump()));
+    ASSERT_FALSE(app->Play(12, 8, "AnnAlt"));
+    EXPECT_EQ(startedWith(), (std::vector<std::string>{"--launch-code", good}));
+  }
+}
+
 TEST_F(OnlineAppTest, PlayOfflineUsesTheLastNickname) {
   if (installRecorderGame().empty()) GTEST_SKIP() << "built without the recorder program";
   struct Case {

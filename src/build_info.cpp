@@ -12,7 +12,7 @@ const std::string& version() {
   return v;
 }
 
-bool devBuild() { return version().empty(); }
+bool devBuild() { return build::developmentBuild; }
 
 std::string devEnv(const char* name, const std::string& builtIn) {
   if (!devBuild()) return builtIn;

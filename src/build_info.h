@@ -4,9 +4,10 @@
 
 namespace skid {
 
-// "0.9.0" in a release build, empty in a development build.
+// "0.9.0", or empty when the build was given no version.
 const std::string& version();
-// True when version() is empty.
+// True in a build configured with SKID_DEVELOPMENT_BUILD=ON, whatever its
+// version.
 bool devBuild();
 // The environment variable's value in a development build when it is
 // non-empty; otherwise the built-in value. Release builds never read it.

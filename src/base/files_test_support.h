@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "base/tempdir.h"
 
@@ -25,6 +27,19 @@ inline TempDir freshTempDir(std::string_view pattern) {
 inline std::string slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The temporaries a save of `file` through fsio::replaceFile left beside it
+// (file + "." + random digits + ".tmp"), by name.
+inline std::vector<std::string> temporariesOf(const std::filesystem::path& file) {
+  std::vector<std::string> found;
+  const std::string name = file.filename().string();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (entry.size() > name.size() + 5 && entry.starts_with(name + ".") && entry.ends_with(".tmp")) found.push_back(entry);
+  }
+  return found;
 }
 
 }  // namespace skid::testfiles

@@ -36,17 +36,26 @@ Error mkdirAll(const std::filesystem::path& dir, std::filesystem::perms mode);
 // writes data.
 Error writeFile(const std::string& path, std::string_view data, std::filesystem::perms mode);
 
-// The rename step of replaceFile: std::filesystem::rename's outcome.
+// The rename step of replaceFile and its outcome.
 using RenameFn = std::function<std::error_code(const std::filesystem::path& from,
                                                const std::filesystem::path& to)>;
 
-// Rewrites a whole file so that a stop half-way (a full disk, the process
-// killed) leaves the old file, never a part of the new one: data goes to
-// path + ".tmp" through writeFile (mode as there), which is then renamed over
-// path. On failure the ".tmp" is removed and the error is writeFile's or
-// "rename <path>.tmp <path>: ...". The folder must exist already. rename,
-// when set, stands in for std::filesystem::rename (tests show a failing one).
+// Rewrites a whole file so that a stop at any point (a full disk, the
+// process killed, a power cut) leaves the old file or the new one, never a
+// part or an empty file: data goes to a new file beside it, path + "." +
+// 16 random hex digits + ".tmp", created exclusively with the mode `mode`
+// (a file or link already of that name is never followed or reused), is
+// flushed to the disk and renamed over path, and the rename is made durable
+// (the folder flushed; write-through on Windows). Temporaries that earlier
+// saves of path left behind are removed first. On failure the temporary is
+// removed and the error is "open|write|close <tmp>: ..." or
+// "rename <tmp> <path>: ...". The folder must exist already. rename, when
+// set, stands in for the rename step (tests show a failing one).
 Error replaceFile(const std::string& path, std::string_view data, std::filesystem::perms mode,
                   const RenameFn& rename = {});
+
+// Removes the temporaries replaceFile of path may have left (a save that was
+// stopped half-way); links among them are removed, not followed.
+void removeTemporaries(const std::string& path);
 
 }  // namespace skid::fsio

@@ -4,7 +4,12 @@
 
 #include <fstream>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#include <aclapi.h>
+
+#include <vector>
+#else
 #include <sys/stat.h>
 #endif
 
@@ -75,6 +80,79 @@ TEST(TempDir, KeptFolderStays) {
   EXPECT_TRUE(fs::is_directory(kept));
   fs::remove_all(kept);
 }
+
+#ifdef _WIN32
+// The owner's SID and the DACL of a file or folder; the DACL's entries as
+// (SID, access mask) pairs.
+struct Access {
+  bool isProtected = false;
+  std::vector<std::pair<std::vector<unsigned char>, ACCESS_MASK>> entries;
+};
+
+std::vector<unsigned char> sidBytes(PSID sid) {
+  auto* p = static_cast<unsigned char*>(sid);
+  return std::vector<unsigned char>(p, p + GetLengthSid(sid));
+}
+
+Access accessOf(const fs::path& p) {
+  Access out;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (GetNamedSecurityInfoW(p.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &sd) !=
+      ERROR_SUCCESS)
+    return out;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(sd, &control, &revision);
+  out.isProtected = control & SE_DACL_PROTECTED;
+  for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) continue;
+    auto* header = static_cast<ACE_HEADER*>(ace);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+      out.entries.push_back({{}, 0});  // anything else counts as a stranger
+      continue;
+    }
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    out.entries.push_back({sidBytes(&allowed->SidStart), allowed->Mask});
+  }
+  LocalFree(sd);
+  return out;
+}
+
+std::vector<unsigned char> currentUser() {
+  HANDLE token = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<unsigned char> user(size);
+  GetTokenInformation(token, TokenUser, user.data(), size, &size);
+  CloseHandle(token);
+  return sidBytes(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid);
+}
+
+// %TEMP% may let other users in (a machine's shared temporary folder): the
+// self-update's and the installs' folders open for the user alone, and so
+// does what is created inside them.
+TEST(TempDir, OnlyTheUserMayOpenIt) {
+  // Wine takes a folder's DACL only as Unix mode bits and gives back one of
+  // its own making, so only Windows shows what the folder carries.
+  if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll"); ntdll && GetProcAddress(ntdll, "wine_get_version"))
+    GTEST_SKIP() << "Wine keeps no DACL of a folder";
+  auto dir = TempDir::make("", "skid-test-*");
+  ASSERT_TRUE(dir) << dir.error().text();
+  std::ofstream(dir->path() / "inside.txt") << "x";
+  const auto me = currentUser();
+  for (const fs::path& p : {dir->path(), dir->path() / "inside.txt"}) {
+    SCOPED_TRACE(p.string());
+    Access a = accessOf(p);
+    if (p == dir->path()) EXPECT_TRUE(a.isProtected) << "nothing inherited from the temporary folder";
+    ASSERT_EQ(a.entries.size(), 1u);
+    EXPECT_EQ(a.entries[0].first, me);
+    EXPECT_EQ(a.entries[0].second & FILE_ALL_ACCESS, static_cast<ACCESS_MASK>(FILE_ALL_ACCESS));
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace skid

@@ -154,8 +154,8 @@ TEST_F(DiskFaults, SettingsSave) {
   const Files seed = {{"settings.ini", oldSettings}};
   const std::vector<std::string> save = {"settings-save", "{disk}/settings.ini", "Relay=off"};
   check({
-      {"disk full", seed, save, "start", false, "write {disk}/settings.ini.tmp", noSpace},
-      {"read-only", seed, save, "", true, "open {disk}/settings.ini.tmp", readOnly},
+      {"disk full", seed, save, "start", false, "write {disk}/settings.ini.", noSpace},
+      {"read-only", seed, save, "", true, "open {disk}/settings.ini.", readOnly},
   });
 }
 
@@ -191,7 +191,7 @@ TEST_F(DiskFaults, PatchInstall) {
        false, "couldn't unpack patches/big.bin: ", noSpace, std::nullopt, {}, "256k"},
       // The files are in place by then; the old record stays, whole.
       {"disk full at the record", gameV1, install, "patch: old files removed", false,
-       "write {disk}/game/skid-windows-patch.txt.tmp", noSpace,
+       "write {disk}/game/skid-windows-patch.txt.", noSpace,
        with(gameV1, {{"game/dinput8.dll", "new"}, {"game/patches/a.txt", "a2"}, {"game/patches/b.txt", "b2"}})},
       {"read-only game folder", gameV1, install, "", true,
        "couldn't unpack dinput8.dll: mkdir {disk}/game/.skid-patch-new", readOnly},

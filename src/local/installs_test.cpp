@@ -6,6 +6,11 @@
 #include "local/steam_test_support.h"
 #include "reference_game.h"
 
+namespace skid::platform {
+// The platform's own registry (on Linux, the stand-in that reads Steam's folders).
+std::shared_ptr<const Registry> systemRegistry();
+}  // namespace skid::platform
+
 namespace skid::local {
 namespace {
 
@@ -59,6 +64,45 @@ TEST_F(InstallsTest, SteamCopyAndTheChosenFolder) {
   }
   EXPECT_EQ(Json(steam), (Json{{"dir", steamGame}, {"steam", true}, {"version", "1.2"}, {"patch", "1.3.0"}}));
 }
+
+#ifndef _WIN32
+// Steam on a Linux desktop: its folder is ~/.local/share/Steam and also
+// ~/.steam/steam, a link to it; its library file names the folder through
+// either spelling, or both. The copy is listed once, Steam's, and so is a
+// chosen folder that is the same copy through the link.
+TEST_F(InstallsTest, OneSteamReachedThroughALinkIsListedOnce) {
+  const fs::path home = fsio::toPath(at("home"));
+  const fs::path real = home / ".local" / "share" / "Steam";
+  const fs::path link = home / ".steam" / "steam";
+  writeManifest(real, "Skid");
+  ASSERT_FALSE(testing::writeReferenceGame(real / "steamapps" / "common" / "Skid"));
+  fs::create_directories(link.parent_path());
+  fs::create_symlink(real, link);
+  platform::ScopedRegistry system(platform::systemRegistry());
+  env.set("HOME", text(home));
+
+  struct Case {
+    const char* what;
+    std::vector<std::string> libraries;
+    std::string setting;
+  } cases[] = {
+      {"the library named by its real path", {text(real)}, ""},
+      {"the library named through the link", {text(link)}, ""},
+      {"both", {text(link), text(real)}, ""},
+      {"with a library file of Steam's own kind and the choice through the other name", {text(real)},
+       text(real / "steamapps" / "common" / "Skid")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeLibraryFolders(real, c.libraries);
+    setGameDir(c.setting);
+    auto found = FindInstalls();
+    ASSERT_EQ(found.size(), 1u) << Json(found).dump();
+    EXPECT_TRUE(found[0].Steam);
+    EXPECT_EQ(found[0].Version, "1.2");
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace skid::local

@@ -248,7 +248,7 @@ Error UninstallPatch(const std::string& gameDir) {
   // them once the patch is gone.
   std::error_code ec;
   fs::remove_all(fsio::toPath(under(gameDir, patchStagingName)), ec);
-  fs::remove(fsio::toPath(under(gameDir, std::string(patchRecordName) + ".tmp")), ec);
+  fsio::removeTemporaries(under(gameDir, patchRecordName));
   fs::remove(fsio::toPath(under(gameDir, patchRecordName)), ec);
   if (ec && ec != std::errc::no_such_file_or_directory) return systemError("remove", under(gameDir, patchRecordName), ec);
   return {};

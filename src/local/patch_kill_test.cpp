@@ -124,7 +124,7 @@ TEST_F(PatchKill, KilledAtEachStepThenRunAgain) {
     EXPECT_EQ(fs::exists(game / "patches/gone.txt"), s.gone);
     EXPECT_EQ(readPatchRecord(game.string()).first, s.version);
     EXPECT_EQ(fs::exists(game / ".skid-patch-new"), s.staging);
-    EXPECT_EQ(fs::exists(game / "skid-windows-patch.txt.tmp"), s.recordTmp);
+    EXPECT_EQ(testfiles::temporariesOf(game / "skid-windows-patch.txt").size(), s.recordTmp ? 1u : 0u);
     // The launcher's next start reads a version it can work with: the old
     // one until the record is replaced, so it offers the update again.
     EXPECT_EQ(PatchVersion(game.string()), s.version);
@@ -150,7 +150,7 @@ TEST_F(PatchKill, KilledAtEachStepThenRemoved) {
     EXPECT_FALSE(fs::exists(game / "dinput8.dll"));
     EXPECT_FALSE(fs::exists(game / "skid-windows-patch.txt"));
     EXPECT_FALSE(fs::exists(game / ".skid-patch-new")) << show(tree(game));
-    EXPECT_FALSE(fs::exists(game / "skid-windows-patch.txt.tmp")) << show(tree(game));
+    EXPECT_TRUE(testfiles::temporariesOf(game / "skid-windows-patch.txt").empty()) << show(tree(game));
     EXPECT_EQ(PatchVersion(game.string()), "");
   }
 }

@@ -153,6 +153,23 @@ TEST_F(PatchTest, InstallsRecordsListsAndRemoves) {
             "the Windows Patch isn't installed in this folder; set up Skid first");
 }
 
+// Another user who can write to the game folder plants the name a record
+// save once used, and a leftover's, as links to one of the player's files:
+// the install writes through neither.
+TEST_F(PatchTest, PlantedLinksBesideTheRecordAreNeverWrittenThrough) {
+  const fs::path players = tmp.path() / "players-file";
+  std::ofstream(players) << "the player's own";
+  std::error_code noLinks;  // Windows makes links only for some users, Wine none
+  fs::create_symlink(players, game / "skid-windows-patch.txt.tmp", noLinks);
+  if (noLinks) GTEST_SKIP() << "this system makes no links: " << noLinks.message();
+  fs::create_symlink(players, game / "skid-windows-patch.txt.00000000deadbeef.tmp");
+  ASSERT_FALSE(install(zip({{"dinput8.dll", "d"}}), "3.0.0"));
+  EXPECT_EQ(slurp(players), "the player's own");
+  EXPECT_EQ(slurp(game / "skid-windows-patch.txt"), "3.0.0\ndinput8.dll\n");
+  EXPECT_FALSE(fs::is_symlink(game / "skid-windows-patch.txt"));
+  EXPECT_TRUE(testfiles::temporariesOf(game / "skid-windows-patch.txt").empty());
+}
+
 TEST_F(PatchTest, UpdateRemovesWhatTheNewZipNoLongerCarries) {
   ASSERT_FALSE(install(zip({{"dinput8.dll", "old"}, {"patches/keep.txt", "k1"}, {"patches/gone/deep/old.txt", "o"}}), "1.0.0"));
   std::ofstream(game / "patches" / "user.cfg") << "mine";

@@ -43,7 +43,7 @@ TEST_F(SaveKill, SettingsSaveKilledAtEachStep) {
     ASSERT_FALSE(saveSettings(file.string(), {{"Relay", "off"}}));
     EXPECT_EQ(loadSettings(file.string()).value_or(Settings{}), (Settings{{"Relay", "off"}, {"Bloom", "1"}}));
     EXPECT_TRUE(slurp(file).starts_with("; the player's comment\r\n"));
-    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    EXPECT_TRUE(testfiles::temporariesOf(file).empty());
   }
 }
 
@@ -67,7 +67,7 @@ TEST_F(SaveKill, CacheSaveKilledAtEachStep) {
 
     ASSERT_FALSE(saveCache(file.string(), saved));
     EXPECT_EQ(loadCache(file.string()), saved);
-    EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+    EXPECT_TRUE(testfiles::temporariesOf(file).empty());
   }
 }
 

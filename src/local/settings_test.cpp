@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <regex>
 #include <thread>
 
 #include "local/datadir.h"
@@ -298,7 +299,7 @@ TEST_F(SettingsFile, Saving) {
     Error err = SaveSettings(r.changes);
     ASSERT_FALSE(err) << r.what << ": " << err.text();
     EXPECT_EQ(slurp(settingsPath()), r.after) << r.what;
-    EXPECT_FALSE(fs::exists(settingsPath() + ".tmp")) << r.what;
+    EXPECT_TRUE(testfiles::temporariesOf(settingsPath()).empty()) << r.what;
 
     // What was saved loads back, and saving the same again changes nothing.
     auto loaded = LoadSettings();
@@ -365,7 +366,7 @@ TEST_F(SettingsFile, RefusalsWriteNothing) {
     ASSERT_TRUE(err);
     EXPECT_EQ(err.text(), r.message);
     EXPECT_EQ(slurp(settingsPath()), before);
-    EXPECT_FALSE(fs::exists(settingsPath() + ".tmp"));
+    EXPECT_TRUE(testfiles::temporariesOf(settingsPath()).empty());
   }
 }
 
@@ -375,7 +376,7 @@ TEST_F(SettingsFile, AFolderInTheFilesPlaceIsAnErrorAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(err);
   EXPECT_NE(err.text().find(settingsPath()), std::string::npos) << err.text();
   EXPECT_TRUE(fs::is_directory(fs::path(settingsPath()) / "inside"));
-  EXPECT_FALSE(fs::exists(settingsPath() + ".tmp"));
+  EXPECT_TRUE(testfiles::temporariesOf(settingsPath()).empty());
 }
 
 // A file where the data folder should be: the save fails and writes
@@ -393,13 +394,36 @@ TEST_F(SettingsFile, AFileInTheDataFoldersPlaceIsAnError) {
   EXPECT_TRUE(loadSettings(at("blocked/settings.ini")).value_or(Settings{}).empty());
 }
 
-TEST_F(SettingsFile, TemporaryFileThatCantBeWrittenIsAnError) {
+// A game or data folder others can write to may hold anything under a
+// name the save could use: a temporary that is a link to one of the
+// player's files, or a folder. None of it is followed or written through;
+// each is removed when it is named like a save's leftover, and the save
+// goes to a name nobody could guess.
+TEST_F(SettingsFile, PlantedTemporariesAreNeverWrittenThrough) {
   spit(settingsPath(), "Relay=on\n");
-  fs::create_directories(settingsPath() + ".tmp");  // a folder where the temporary file goes
-  Error err = SaveSettings({{"Relay", "off"}});
+  spit(at("players-file"), "the player's own\n");
+  const std::string leftover = settingsPath() + ".0123456789abcdef.tmp";
+  std::error_code noLinks;  // Windows makes links only for some users, Wine none
+  fs::create_symlink(at("players-file"), settingsPath() + ".tmp", noLinks);
+  if (noLinks) GTEST_SKIP() << "this system makes no links: " << noLinks.message();
+  fs::create_symlink(at("players-file"), leftover);
+  fs::create_directories(settingsPath() + ".fedcba9876543210.tmp" + "/inside");  // not a leftover of ours: a folder
+
+  ASSERT_FALSE(SaveSettings({{"Relay", "off"}}));
+  EXPECT_EQ(slurp(settingsPath()), "Relay=off\n");
+  EXPECT_FALSE(fs::is_symlink(settingsPath()));
+  EXPECT_EQ(slurp(at("players-file")), "the player's own\n");
+  EXPECT_TRUE(fs::is_symlink(settingsPath() + ".tmp")) << "not named like a save's temporary: left alone";
+  EXPECT_FALSE(fs::is_symlink(leftover)) << "a leftover's name: removed, not followed";
+  EXPECT_TRUE(fs::is_directory(settingsPath() + ".fedcba9876543210.tmp/inside"));
+}
+
+TEST_F(SettingsFile, ATemporaryThatCantBeCreatedIsAnError) {
+  Error err = fsio::replaceFile(at("missing/settings.ini"), "x", fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(err);
-  EXPECT_NE(err.text().find(settingsPath() + ".tmp"), std::string::npos) << err.text();
-  EXPECT_EQ(slurp(settingsPath()), "Relay=on\n");
+  EXPECT_TRUE(err.text().starts_with("open " + at("missing/settings.ini") + ".")) << err.text();
+  EXPECT_NE(err.text().find(".tmp: "), std::string::npos) << err.text();
+  EXPECT_TRUE(isNotExist(err)) << err.text();
 }
 
 TEST_F(SettingsFile, FailedRenameRemovesTheTemporaryFile) {
@@ -408,22 +432,29 @@ TEST_F(SettingsFile, FailedRenameRemovesTheTemporaryFile) {
   detail::settingsRename() = [&](const fs::path& from, const fs::path&) {
     seenFrom = from;
     EXPECT_EQ(slurp(from), "Relay=off\n") << "the temporary file holds the new text";
+#ifndef _WIN32
+    EXPECT_EQ(fs::status(from).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+#endif
     return std::make_error_code(std::errc::permission_denied);
   };
   Error err = SaveSettings({{"Relay", "off"}});
   detail::settingsRename() = nullptr;
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.text(), "rename " + settingsPath() + ".tmp " + settingsPath() + ": permission denied");
-  EXPECT_EQ(fsio::fromPath(seenFrom), settingsPath() + ".tmp");
-  EXPECT_FALSE(fs::exists(settingsPath() + ".tmp"));
+  const std::string tmp = fsio::fromPath(seenFrom);
+  EXPECT_TRUE(std::regex_match(tmp, std::regex(std::regex_replace(settingsPath(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                                               R"(\.[0-9a-f]{16}\.tmp)")))
+      << tmp;
+  EXPECT_EQ(err.text(), "rename " + tmp + " " + settingsPath() + ": permission denied");
+  EXPECT_TRUE(testfiles::temporariesOf(settingsPath()).empty());
   EXPECT_EQ(slurp(settingsPath()), "Relay=on\r\n");
 }
 
-TEST_F(SettingsFile, ALeftoverTemporaryFileIsReplaced) {
-  spit(settingsPath() + ".tmp", std::string(1000, 'x'));
+TEST_F(SettingsFile, ALeftoverTemporaryFileIsRemoved) {
+  spit(settingsPath() + ".0123456789abcdef.tmp", std::string(1000, 'x'));
   ASSERT_FALSE(SaveSettings({{"Relay", "on"}}));
   EXPECT_EQ(slurp(settingsPath()), "Relay=on\n");
-  EXPECT_FALSE(fs::exists(settingsPath() + ".tmp"));
+  EXPECT_TRUE(testfiles::temporariesOf(settingsPath()).empty());
 }
 
 // Each save is a read–merge–write of the whole file; serialised, no change
@@ -448,7 +479,7 @@ TEST_F(SettingsFile, ConcurrentSavesLoseNothing) {
       EXPECT_EQ(settings[std::string(knownSettings[i].name)], std::to_string(i));
     }
   EXPECT_EQ(slurp(settingsPath()).rfind("; shared with the game\r\n", 0), 0u);
-  EXPECT_FALSE(fs::exists(settingsPath() + ".tmp"));
+  EXPECT_TRUE(testfiles::temporariesOf(settingsPath()).empty());
 }
 
 }  // namespace

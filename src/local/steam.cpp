@@ -70,7 +70,12 @@ std::vector<std::string> steamLibraries(const std::string& root) {
     // Leaves are the older layout (a number mapping straight to a path) or
     // bookkeeping values; only today's blocks name libraries.
     const vdf* path = entry.get({"path"});
-    if (!path || path->value.empty() || sameDir(path->value, root)) continue;
+    if (!path || path->value.empty()) continue;
+    // One folder, however it is spelled (Steam on Linux names itself through
+    // the link ~/.steam/steam and its real path), is one library. Folders
+    // that don't exist can't be compared and are all kept.
+    if (std::any_of(libraries.begin(), libraries.end(), [&](const std::string& l) { return sameDir(l, path->value); }))
+      continue;
     libraries.push_back(path->value);
   }
   return libraries;

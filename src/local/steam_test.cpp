@@ -90,6 +90,11 @@ TEST_F(SteamTest, SteamLibraries) {
   const std::string steam = at("Steam"), lib = at("Library"), gone = at("Gone");
   fs::create_directories(fsio::toPath(steam));
   fs::create_directories(fsio::toPath(lib));
+  // Links as Steam on Linux has them (~/.steam/steam to its real folder).
+  const std::string linkToLib = at("LinkToLibrary"), linkToRoot = at("LinkToSteam");
+  std::error_code noLinks;  // Windows makes links only for some users
+  fs::create_directory_symlink(fsio::toPath(lib), fsio::toPath(linkToLib), noLinks);
+  if (!noLinks) fs::create_directory_symlink(fsio::toPath(steam), fsio::toPath(linkToRoot), noLinks);
   const std::string today = "\"libraryfolders\"\n{\n";
   struct Case {
     const char* name;
@@ -101,8 +106,16 @@ TEST_F(SteamTest, SteamLibraries) {
        today + "\"0\" { \"path\" " + vdfQuoted(steam + "/.") + " }\n\"1\" { \"path\" " + vdfQuoted(lib) +
            " }\n\"2\" { \"path\" " + vdfQuoted(gone) + " } }",
        {lib, gone}},
-      {"a library listed twice is returned twice",
-       today + "\"1\" { \"path\" " + vdfQuoted(lib) + " } \"2\" { \"path\" " + vdfQuoted(lib) + " } }", {lib, lib}},
+      {"a library listed twice is returned once",
+       today + "\"1\" { \"path\" " + vdfQuoted(lib) + " } \"2\" { \"path\" " + vdfQuoted(lib + "/.") + " } }", {lib}},
+      {"a library and a link to it are one library",
+       today + "\"1\" { \"path\" " + vdfQuoted(linkToLib) + " } \"2\" { \"path\" " + vdfQuoted(lib) + " } }",
+       {linkToLib}},
+      {"the root through a link is the root",
+       today + "\"0\" { \"path\" " + vdfQuoted(linkToRoot) + " } \"1\" { \"path\" " + vdfQuoted(lib) + " } }", {lib}},
+      {"missing libraries can't be compared and are all kept",
+       today + "\"1\" { \"path\" " + vdfQuoted(gone) + " } \"2\" { \"path\" " + vdfQuoted(gone) + " } }",
+       {gone, gone}},
       {"paths are taken as written", today + "\"1\" { \"path\" " + vdfQuoted(lib + "//") + " } }", {lib + "//"}},
       {"keys in any letter case", "\"LibraryFolders\" { \"1\" { \"Path\" " + vdfQuoted(lib) + " } }", {lib}},
       {"older layout: numbers map straight to paths", std::string(fixtures::libraryFoldersOld), {}},
@@ -115,6 +128,7 @@ TEST_F(SteamTest, SteamLibraries) {
   };
   const fs::path file = fsio::toPath(steam) / "steamapps" / "libraryfolders.vdf";
   for (const auto& c : cases) {
+    if (noLinks && std::string_view(c.name).find("link") != std::string_view::npos) continue;
     fs::remove(file);
     if (!c.file.empty()) writeText(file, c.file);
     auto got = steamLibraries(steam);

@@ -14,7 +14,18 @@ namespace skid::http {
 
 class LoopbackServer {
  public:
-  LoopbackServer() = default;
+  LoopbackServer() {
+#ifdef _WIN32
+    // The library's default sets SO_REUSEADDR, which on Windows lets any
+    // other program bind the same port and take our connections (the
+    // sign-in's callback, the page's bridge); SO_EXCLUSIVEADDRUSE alone
+    // keeps the port ours.
+    server.set_socket_options([](socket_t sock) {
+      BOOL yes = TRUE;
+      ::setsockopt(sock, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&yes), sizeof yes);
+    });
+#endif
+  }
   LoopbackServer(const LoopbackServer&) = delete;
   LoopbackServer& operator=(const LoopbackServer&) = delete;
   ~LoopbackServer() { stop(); }

@@ -148,14 +148,18 @@ TEST(BrowserShellPage, CarriesTheEnumerations) {
   ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(127\.0\.0\.1:(\d+)/)")));
   httplib::Client c("127.0.0.1", std::stoi(m[1]));
   const std::string want =
-      "<!doctype html><html><head><script>Object.defineProperty(window,\"__skidBridge\",{value:Object.freeze({enums:"
-      "{\"Platform\":{\"Windows\":\"windows\",\"MacOS\":\"\\u003cmacos\\u003e\"}}})});</script>"
-      "<title>t</title></head></html>";
+      "<!doctype html><html><head><title>t</title><script src=\"/bridge/enums.js\"></script></head></html>";
   for (const char* path : {"/", "/index.html"}) {
     auto res = c.Get(path);
     ASSERT_TRUE(res) << path;
     EXPECT_EQ(res->body, want) << path;
   }
+  auto enums = c.Get("/bridge/enums.js");
+  ASSERT_TRUE(enums);
+  EXPECT_EQ(enums->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+  EXPECT_EQ(enums->body,
+            "Object.defineProperty(window,\"__skidBridge\",{value:Object.freeze({enums:"
+            "{\"Platform\":{\"Windows\":\"windows\",\"MacOS\":\"\\u003cmacos\\u003e\"}}})});");
   w->quit();
   t.join();
 }
@@ -236,6 +240,85 @@ TEST_F(BrowserShell, LooksAtTokenAndSizeBeforeTheBody) {
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   EXPECT_EQ(Json::parse(res->body).at("result").at(0), text);
+}
+
+// Sends `bytes` on a fresh connection (from a thread of its own, so a server
+// that stops reading can't stall the test) and gives everything the server
+// answers until it closes the connection.
+std::string exchange(int port, const std::string& bytes) {
+  socket_t s = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (s == INVALID_SOCKET) return "no socket";
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<unsigned short>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    httplib::detail::close_socket(s);
+    return "no connection";
+  }
+  timeval wait{10, 0};
+  ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait), sizeof wait);
+  std::thread sender([s, &bytes] {
+    for (size_t at = 0; at < bytes.size();) {
+      auto n = ::send(s, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      at += static_cast<size_t>(n);
+    }
+    ::shutdown(s, SHUT_WR);
+  });
+  std::string got;
+  char buf[65536];
+  for (ssize_t n; (n = ::recv(s, buf, sizeof buf, 0)) > 0;) got.append(buf, static_cast<size_t>(n));
+  ::shutdown(s, SHUT_RDWR);  // ends a sender the server no longer reads from
+  sender.join();
+  httplib::detail::close_socket(s);
+  return got;
+}
+
+size_t count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A refused request's body is never read: not into memory, and not as
+// further requests on the same connection. Each body here is made of whole
+// requests, which a server that went on reading would answer too.
+TEST_F(BrowserShell, ARefusedRequestClosesItsConnection) {
+  const std::string request = "GET / HTTP/1.1\r\nHost: " + host() + "\r\n\r\n";
+  std::string requests;
+  while (requests.size() < (1 << 20) + 4096) requests += request;
+  std::ostringstream size;
+  size << std::hex << requests.size();
+  const std::string chunked = "Transfer-Encoding: chunked\r\n\r\n" + size.str() + "\r\n" + requests + "\r\n0\r\n\r\n";
+  const std::string sized = "Content-Length: 200000000\r\n\r\n" + requests;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string status;
+  } cases[] = {
+      {"a call without a token", "POST /bridge/call HTTP/1.1\r\nHost: " + host() + "\r\n" + sized,
+       "HTTP/1.1 403 Forbidden"},
+      {"a call from a foreign host", "POST /bridge/call HTTP/1.1\r\nHost: evil.example\r\nX-Bridge-Token: " + token_ +
+                                         "\r\n" + sized,
+       "HTTP/1.1 403 Forbidden"},
+      {"a body sent to the page", "POST / HTTP/1.1\r\nHost: " + host() + "\r\n" + chunked, "HTTP/1.1 403 Forbidden"},
+      {"a chunked call over 1 MiB",
+       "POST /bridge/call HTTP/1.1\r\nHost: " + host() + "\r\nX-Bridge-Token: " + token_ + "\r\n" + chunked,
+       "HTTP/1.1 413 Payload Too Large"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string got = exchange(port_, c.bytes);
+    EXPECT_EQ(got.substr(0, got.find("\r\n")), c.status);
+    EXPECT_EQ(count(got, "HTTP/1.1 "), 1u) << "answers on one connection";
+    EXPECT_NE(got.find("Connection: close\r\n"), std::string::npos);
+    EXPECT_EQ(got.find("Keep-Alive"), std::string::npos);
+  }
+  // A call with the token still gets its answer on a connection of its own.
+  auto res = call(R"({"id":1,"method":"Echo","args":[]})", token_);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
 }
 
 TEST_F(BrowserShell, RefusesForeignHost) {

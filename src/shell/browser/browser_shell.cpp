@@ -10,6 +10,7 @@
 #include <list>
 #include <mutex>
 #include <random>
+#include <regex>
 #include <thread>
 
 #include "base/detached.h"
@@ -109,19 +110,43 @@ class BrowserWindow : public Window {
 constexpr size_t kMaxBody = 1 << 20;
 
 // The page document with the bridge object and its enumerations in place
-// before any of the page's scripts run.
+// before any of the page's scripts run. They come as a script file of their
+// own (kEnumsPath): the page's policy allows no inline script.
+constexpr const char* kEnumsPath = "/bridge/enums.js";
+
 std::string withEnums(std::string_view page, const Json& enums) {
   std::string doc(page);
   if (enums.empty()) return doc;
-  const std::string script = "<script>" + bridgeObjectScript(enums) + "</script>";
-  size_t at = doc.find("<head>");
-  at = at == std::string::npos ? 0 : at + 6;
-  return doc.insert(at, script);
+  const std::string tag = std::string("<script src=\"") + kEnumsPath + "\"></script>";
+  size_t at = doc.find("<script");
+  if (at == std::string::npos) at = doc.find("</head>");
+  if (at == std::string::npos) at = 0;
+  return doc.insert(at, tag);
+}
+
+// The policy the page document carries in its <meta http-equiv>, which the
+// shell also sends as a header, where it can add what a <meta> can't say:
+// no other site may show the page in a frame.
+std::string pagePolicy(std::string_view page) {
+  static const std::regex meta(R"re(<meta\s+http-equiv="Content-Security-Policy"\s+content="([^"]*)")re",
+                               std::regex::icase);
+  std::match_results<std::string_view::const_iterator> m;
+  std::string policy;
+  if (std::regex_search(page.begin(), page.end(), m, meta)) policy = m[1].str() + "; ";
+  // The build writes the policy's quotes as they are; undo the one escape an
+  // HTML writer might use for them.
+  for (size_t at; (at = policy.find("&#39;")) != std::string::npos;) policy.replace(at, 5, "'");
+  return policy + "frame-ancestors 'none'";
 }
 
 void forbid(httplib::Response& res) {
   res.status = 403;
   res.set_content("forbidden\n", "text/plain; charset=utf-8");
+}
+
+void tooLarge(httplib::Response& res) {
+  res.status = 413;
+  res.set_content("too large\n", "text/plain; charset=utf-8");
 }
 
 }  // namespace
@@ -132,42 +157,56 @@ void route(const std::shared_ptr<Shared>& shared, const Options& options, const 
            const std::string& token) {
   httplib::Server& svr = shared->loopback.server;
 
-  // A page on another site can make the browser send requests here through a
-  // name that resolves to 127.0.0.1 (DNS rebinding); the Host header gives it away.
-  svr.set_pre_routing_handler([host](const httplib::Request& req, httplib::Response& res) {
+  // The page document carries the enumerations, as the window's glue script
+  // does; it is the same document under both its names.
+  PageFiles files(options.assets);
+  const Asset* page = files.find("/");
+  std::string index = page ? withEnums(page->data, options.enums) : "";
+  const std::string policy = pagePolicy(index);
+
+  // Any web page in the player's browser can send requests here, so every
+  // refusal is made on the request line and headers alone, before the
+  // library reads a byte of a body, and every connection carries one request:
+  // the body of a refused request is never read, neither into memory nor as
+  // the next request on the same connection.
+  svr.set_keep_alive_max_count(1);
+  svr.set_payload_max_length(kMaxBody);
+  svr.set_pre_routing_handler([host, token, policy](const httplib::Request& req, httplib::Response& res) {
+    // A page on another site can make the browser send requests here through
+    // a name that resolves to 127.0.0.1 (DNS rebinding); the Host header gives
+    // it away.
     if (req.get_header_value("Host") != host) {
       forbid(res);
       return httplib::Server::HandlerResponse::Handled;
     }
     res.set_header("Cache-Control", "no-store");
     res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("Content-Security-Policy", policy);
+    const bool isCall = req.method == "POST" && req.path == "/bridge/call";
+    const bool hasBody = req.has_header("Transfer-Encoding") || req.get_header_value<uint64_t>("Content-Length") > 0;
+    if (isCall ? !sameSecret(req.get_header_value("X-Bridge-Token"), token) : hasBody) {
+      forbid(res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (isCall && req.get_header_value<uint64_t>("Content-Length") > kMaxBody) {
+      tooLarge(res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
-  // Any web page can post here: the token is checked before a byte of the
-  // body is read (a reader handler runs on the headers alone), and a body
-  // is never taken in beyond kMaxBody.
-  svr.set_payload_max_length(kMaxBody);
+  // Only a call with the token gets here; a body sent in chunks, whose size
+  // the headers don't tell, is still never taken in beyond kMaxBody.
   CallHandler call = options.call;
-  svr.Post("/bridge/call", [token, call](const httplib::Request& req, httplib::Response& res,
-                                         const httplib::ContentReader& read) {
-    if (!sameSecret(req.get_header_value("X-Bridge-Token"), token)) {
-      res.set_header("Connection", "close");  // the unread body is not a next request
-      return forbid(res);
-    }
+  svr.Post("/bridge/call", [call](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
     std::string body;
-    bool tooLarge = req.get_header_value<uint64_t>("Content-Length") > kMaxBody;
-    if (!tooLarge)
-      read([&](const char* data, size_t n) {
-        tooLarge = body.size() + n > kMaxBody;
-        if (!tooLarge) body.append(data, n);
-        return !tooLarge;
-      });
-    if (tooLarge) {
-      res.status = 413;
-      res.set_header("Connection", "close");
-      return res.set_content("too large\n", "text/plain; charset=utf-8");
-    }
+    bool over = false;
+    read([&](const char* data, size_t n) {
+      over = body.size() + n > kMaxBody;
+      if (!over) body.append(data, n);
+      return !over;
+    });
+    if (over) return tooLarge(res);
     res.set_content(encodeJSON(answerCall(call, body)), "application/json");
   });
 
@@ -199,11 +238,9 @@ void route(const std::shared_ptr<Shared>& shared, const Options& options, const 
         });
   });
 
-  // The page document carries the enumerations, as the window's glue script
-  // does; it is the same document under both its names.
-  PageFiles files(options.assets);
-  const Asset* page = files.find("/");
-  std::string index = page ? withEnums(page->data, options.enums) : "";
+  svr.Get(kEnumsPath, [script = bridgeObjectScript(options.enums)](const httplib::Request&, httplib::Response& res) {
+    res.set_content(script, "text/javascript; charset=utf-8");
+  });
   svr.Get(".*", [files = std::move(files), index](const httplib::Request& req, httplib::Response& res) {
     const Asset* a = files.find(req.path);
     if (!a) {
