@@ -1,12 +1,10 @@
 #include "shell/win32/view_settings.h"
 
-#include <string_view>
-
 #include "build_constants.h"
 
 namespace skid::shell::win32 {
 
-const bool kDevelopmentBuild = std::string_view(build::version).empty();
+const bool kDevelopmentBuild = build::developmentBuild;
 
 void applyViewSettings(wv2::ICoreWebView2* view, bool devTools) {
   wv2::ICoreWebView2Settings* settings = nullptr;
