@@ -191,16 +191,26 @@ TEST_F(BrowserShell, RefusesBridgeRequestsWithoutTheToken) {
 
 // The answer to a request whose headers are sent but whose body never comes:
 // a shell that waits for the body before it looks at the token gives none.
-std::string answerToHeadersAlone(int port, const std::string& head) {
+// A plain socket connected to the shell, or INVALID_SOCKET.
+socket_t connectTo(int port) {
   socket_t s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s == INVALID_SOCKET) return "no socket";
+  if (s == INVALID_SOCKET) return s;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<unsigned short>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    httplib::detail::close_socket(s);
+    return INVALID_SOCKET;
+  }
+  return s;
+}
+
+std::string answerToHeadersAlone(int port, const std::string& head) {
+  socket_t s = connectTo(port);
+  if (s == INVALID_SOCKET) return "no connection";
   std::string got;
-  if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-      ::send(s, head.data(), static_cast<int>(head.size()), 0) == static_cast<int>(head.size())) {
+  if (::send(s, head.data(), static_cast<int>(head.size()), 0) == static_cast<int>(head.size())) {
     char buf[4096];
     // Up to the end of the answer's headers is enough.
     while (got.find("\r\n\r\n") == std::string::npos) {
@@ -246,16 +256,8 @@ TEST_F(BrowserShell, LooksAtTokenAndSizeBeforeTheBody) {
 // that stops reading can't stall the test) and gives everything the server
 // answers until it closes the connection.
 std::string exchange(int port, const std::string& bytes) {
-  socket_t s = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (s == INVALID_SOCKET) return "no socket";
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<unsigned short>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    httplib::detail::close_socket(s);
-    return "no connection";
-  }
+  socket_t s = connectTo(port);
+  if (s == INVALID_SOCKET) return "no connection";
   timeval wait{10, 0};
   ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait), sizeof wait);
   std::thread sender([s, &bytes] {
