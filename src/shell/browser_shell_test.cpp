@@ -30,6 +30,7 @@ class BrowserShell : public ::testing::Test {
     opts.call = [this](const std::string& method, const Json& args) -> Result<Json> {
       if (method == "Echo") return args;
       if (method == "Wait") {
+        ++waiting_;
         release_.wait();
         return "released";
       }
@@ -89,6 +90,7 @@ class BrowserShell : public ::testing::Test {
   std::string line_, token_;
   int port_ = 0;
   std::atomic<bool> returned_ = false;
+  std::atomic<int> waiting_ = 0;  // calls inside "Wait"
   std::promise<void> releaser_;
   std::shared_future<void> release_ = releaser_.get_future().share();
 };
@@ -363,11 +365,18 @@ TEST_F(BrowserShell, CallRoundTrip) {
 // hold up other calls, however many there are.
 TEST_F(BrowserShell, LongCallsDoNotStarveOthers) {
   std::vector<std::future<std::string>> waiting;
-  for (int i = 0; i < 12; ++i)
+  // One call at a time reaches its handler before the next is sent: the
+  // library listens with a backlog of 5, and a burst of connections beyond it
+  // can stall in the kernel for longer than the client's read timeout.
+  for (int i = 0; i < 12; ++i) {
     waiting.push_back(std::async(std::launch::async, [this, i] {
       auto res = call(R"({"id":)" + std::to_string(i) + R"(,"method":"Wait","args":[]})", token_);
-      return res ? res->body : std::string("no answer");
+      return res ? res->body : "no answer: " + httplib::to_string(res.error());
     }));
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (waiting_ < i + 1 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(2ms);
+    ASSERT_EQ(waiting_, i + 1) << "call " << i << " never reached its handler";
+  }
   std::atomic<bool> stop = false;
   std::vector<std::future<void>> streams;
   for (int i = 0; i < 4; ++i)
@@ -382,7 +391,8 @@ TEST_F(BrowserShell, LongCallsDoNotStarveOthers) {
   else releaser_.set_value();
   for (int i = 0; i < 12; ++i) {
     ASSERT_EQ(waiting[i].wait_for(10s), std::future_status::ready);
-    EXPECT_EQ(Json::parse(waiting[i].get()), (Json{{"id", i}, {"result", "released"}}));
+    const std::string got = waiting[i].get();
+    EXPECT_EQ(Json::parse(got, nullptr, false), (Json{{"id", i}, {"result", "released"}})) << got;
   }
   stop = true;
   // A stream notices the stop when its next message arrives.
