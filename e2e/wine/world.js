@@ -52,8 +52,9 @@ export class WineWorld extends World {
     await reg("add", steamKey, "/v", "SteamPath", "/t", "REG_SZ", "/d", this.native(steam), "/f");
     copyFileSync(path.join(windowsBuild, "testing", "skid-test-child.exe"), path.join(steam, "steam.exe"));
 
-    // No settings or sign-in left by an earlier world.
-    rmSync(path.join(await windowsFolder("APPDATA"), "Skid LAN CE"), { recursive: true, force: true });
+    // No settings, log or sign-in left by an earlier world.
+    this.dataDir = path.join(await windowsFolder("APPDATA"), "Skid LAN CE");
+    rmSync(this.dataDir, { recursive: true, force: true });
     await reg("delete", credentials, "/f").catch(() => {}); // absent: nothing to delete
 
     this.env.SKID_RECORDER_OUT = this.native(this.launched);
