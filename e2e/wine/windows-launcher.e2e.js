@@ -179,9 +179,9 @@ test("a link followed by --browser starts the desktop launcher when none runs", 
 // A runtime that is there but can't start is no reason to leave the player
 // without a launcher: the start offers the browser, as for a missing one,
 // and serves the page. Its log tells what happened, without the page's token.
-for (const [name, makeRuntime] of [
-  ["a runtime folder without the runtime's library", () => {}],
-  ["a runtime whose library is no library", (folder) => {
+for (const [name, logged, makeRuntime] of [
+  ["a runtime folder without the runtime's library", /no WebView2 Runtime: /, () => {}],
+  ["a runtime whose library is no library", /failed before the page's first call: /, (folder) => {
     mkdirSync(path.join(folder, "EBWebView", "x64"), { recursive: true });
     writeFileSync(path.join(folder, "EBWebView", "x64", "EmbeddedBrowserWebView.dll"), "not a library");
   }],
@@ -203,7 +203,7 @@ for (const [name, makeRuntime] of [
 
       const token = new URL(world.address).hash.replace(/^#token=/, "");
       const log = readFileSync(path.join(world.dataDir, "launcher.log"), "utf8");
-      assert.match(log, /WebView2 Runtime/);
+      assert.match(log, logged);
       assert.match(log, /serving the page at http:\/\/127\.0\.0\.1:\d+\/#token=\*\*\*/);
       assert.ok(!log.includes(token), "the log holds the page's token");
       assert.equal(world.launcher.exitCode, null, "the launcher ended while serving");
