@@ -59,6 +59,10 @@ export class WineWorld extends World {
 
     this.env.SKID_RECORDER_OUT = this.native(this.launched);
     this.env.SKID_TEST_DIALOGS = this.native(this.dialogs);
+    // Served in the window's place, the launcher ends once no page has been
+    // there for a while; these tests reach it through calls alone, which a
+    // loaded machine may space out: a test of that end sets its own.
+    this.env.SKID_BROWSER_UNWATCHED_SECONDS = "300";
     // Wine's browser is winebrowser, which hands addresses to xdg-open: with
     // no desktop, xdg-open starts $BROWSER, the fake one.
     for (const name of ["DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"]) delete this.env[name];
