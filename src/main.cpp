@@ -1,11 +1,10 @@
-// The process entry: migrate old data folders, make the App, set the window
-// options, read launch links and take the single-instance lock, then run the
-// window shell until the window closes.
-#include <chrono>
-#include <ctime>
-#include <iostream>
-
+// The process entry: migrate old data folders, open the launcher's log,
+// make the App, set the window options, read launch links and take the
+// single-instance lock, then run the window shell until the window closes.
+// A start that fails says so to the player, naming the log.
 #include "app.h"
+#include "base/startup_log.h"
+#include "build_info.h"
 #include "command_line.h"
 #include "console.h"
 #include "local/datadir.h"
@@ -13,20 +12,11 @@
 #include "shell/page_assets.h"
 #include "shell/run.h"
 
-namespace {
-
-void logFailure(const std::string& text) {
-  std::time_t now = std::time(nullptr);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", std::localtime(&now));
-  std::cerr << stamp << " " << text << std::endl;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
   using namespace skid;
   local::MigrateOldNames();
+  const std::string dataDir = local::DataDir();
+  startup_log::open(dataDir);
   // Bound calls run on threads of their own that may still be at work (a
   // set-up, a sign-in waiting on the browser) when the window closes; the App
   // and its table are never destroyed, so those threads never reach freed
@@ -37,11 +27,15 @@ int main(int argc, char** argv) {
 
   useInheritedOutput();
   CommandLine line = readCommandLine(platform::programArgs(argc, argv));
+  // The arguments may hold a launch link's code: only how many there are.
+  startup_log::write("start: version " + (version().empty() ? std::string("(development build)") : version()) +
+                     (line.backend == shell::Backend::Browser ? ", browser shell" : ", window") + ", " +
+                     std::to_string(line.args.size()) + " argument(s)");
 
   shell::Options options = windowOptions(*app, table, shell::pageAssets());
   platformSetup(*app, options, line.args);
-  if (Error err = shell::run(options, line.backend)) {
-    logFailure(err.text());
+  if (Error err = shell::run(options, line.backend, dataDir)) {
+    shell::reportFailure(options, err);
     return 1;
   }
   return 0;

@@ -8,7 +8,7 @@
 // Run by scripts/test-windows, inside its Wine prefix.
 import { after, test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { accessibilityFindings, closeBrowser, shoot, showing } from "../world.js";
 import { atStep, waitFor } from "../page.js";
@@ -171,6 +171,110 @@ test("a link followed by --browser starts the desktop launcher when none runs", 
     let chosen;
     await waitFor(async () => (chosen = await world.call("ChooseFolder", "Choose your Skid folder")) !== undefined);
     assert.equal(chosen, folder, "the runtime's question took no answer");
+  } finally {
+    await world.close();
+  }
+});
+
+// A runtime that is there but can't start is no reason to leave the player
+// without a launcher: the start offers the browser, as for a missing one,
+// and serves the page. Its log tells what happened, without the page's token.
+for (const [name, logged, makeRuntime] of [
+  ["a runtime folder without the runtime's library", /no WebView2 Runtime: /, () => {}],
+  ["a runtime whose library is no library", /failed before the page's first call: /, (folder) => {
+    mkdirSync(path.join(folder, "EBWebView", "x64"), { recursive: true });
+    writeFileSync(path.join(folder, "EBWebView", "x64", "EmbeddedBrowserWebView.dll"), "not a library");
+  }],
+]) {
+  test(`a broken WebView2 Runtime ends in the browser's offer and a served page: ${name}`, async () => {
+    const world = new WineWorld();
+    await world.layOut();
+    try {
+      const runtime = path.join(world.sandbox, "runtime");
+      mkdirSync(runtime, { recursive: true });
+      makeRuntime(runtime);
+      world.env.WEBVIEW2_BROWSER_EXECUTABLE_FOLDER = world.native(runtime);
+      world.answer("browser");
+      world.env.SKID_BROWSER_PAGE = path.join(world.sandbox, "opened.html");
+      await world.launch([]);
+      const served = await (await fetch(new URL("/", world.address))).text();
+      assert.match(served, /<html/);
+      await world.call("Updates");
+
+      const token = new URL(world.address).hash.replace(/^#token=/, "");
+      const log = readFileSync(path.join(world.dataDir, "launcher.log"), "utf8");
+      assert.match(log, logged);
+      assert.match(log, /serving the page at http:\/\/127\.0\.0\.1:\d+\/#token=\*\*\*/);
+      assert.ok(!log.includes(token), "the log holds the page's token");
+      assert.equal(world.launcher.exitCode, null, "the launcher ended while serving");
+    } finally {
+      await world.close();
+    }
+  });
+}
+
+// A start that died inside the runtime before its page called leaves its
+// note: the next start doesn't try the window blindly but offers the
+// browser, and a page that works there clears the note for the next start.
+test("the note of a start that never reached its page leads to the browser's offer", async () => {
+  const world = new WineWorld();
+  await world.layOut();
+  try {
+    mkdirSync(world.dataDir, { recursive: true });
+    const note = path.join(world.dataDir, "window-starting");
+    writeFileSync(note, "");
+    world.answer("browser");
+    world.env.SKID_BROWSER_PAGE = path.join(world.sandbox, "opened.html");
+    await world.launch([]);
+    assert.ok(existsSync(note), "the note went before the page called");
+    await world.call("Updates");
+    await waitFor(async () => !existsSync(note), 10_000);
+    assert.match(readFileSync(path.join(world.dataDir, "launcher.log"), "utf8"), /never reached the page/);
+  } finally {
+    await world.close();
+  }
+});
+
+// The browser standing in for the window is the whole launcher: a second
+// start opens its page again before handing over its link, and once no
+// page is left (the tab closed) it ends by itself, holding no lock.
+test("the browser in place of the window: a second start opens the page again, and no page ends it", async () => {
+  const world = new WineWorld();
+  await world.layOut();
+  try {
+    world.answer("browser");
+    const opened = path.join(world.sandbox, "opened.html");
+    world.env.SKID_BROWSER_PAGE = opened;
+    world.env.SKID_BROWSER_UNWATCHED_SECONDS = "6";
+    await world.launch([]);
+    await waitFor(async () => existsSync(opened), 60_000);
+
+    // The page's event stream: the sign that a page is there.
+    const token = new URL(world.address).hash.replace(/^#token=/, "");
+    const events = new AbortController();
+    const stream = await fetch(new URL(`/bridge/events?token=${token}`, world.address), { signal: events.signal });
+    const reader = stream.body.getReader();
+    let seen = "";
+    const reading = (async () => {
+      for (;;) {
+        const { value, done } = await reader.read();
+        if (done) return;
+        seen += new TextDecoder().decode(value);
+      }
+    })().catch(() => {});
+
+    rmSync(opened);
+    const second = world.start(["skid://launch?event=5"]);
+    assert.equal(await new Promise((resolve) => second.once("exit", resolve)), 0);
+    await waitFor(async () => existsSync(opened), 30_000);
+    await waitFor(async () => seen.includes("launch-link"), 30_000);
+    assert.equal(world.launcher.exitCode, null, "ended while its page was there");
+
+    events.abort();
+    await reading;
+    // The stream's end shows at its next keep-alive write, then the wait runs.
+    await waitFor(async () => world.launcher.exitCode !== null, 60_000);
+    assert.equal(world.launcher.exitCode, 0);
   } finally {
     await world.close();
   }

@@ -52,12 +52,17 @@ export class WineWorld extends World {
     await reg("add", steamKey, "/v", "SteamPath", "/t", "REG_SZ", "/d", this.native(steam), "/f");
     copyFileSync(path.join(windowsBuild, "testing", "skid-test-child.exe"), path.join(steam, "steam.exe"));
 
-    // No settings or sign-in left by an earlier world.
-    rmSync(path.join(await windowsFolder("APPDATA"), "Skid LAN CE"), { recursive: true, force: true });
+    // No settings, log or sign-in left by an earlier world.
+    this.dataDir = path.join(await windowsFolder("APPDATA"), "Skid LAN CE");
+    rmSync(this.dataDir, { recursive: true, force: true });
     await reg("delete", credentials, "/f").catch(() => {}); // absent: nothing to delete
 
     this.env.SKID_RECORDER_OUT = this.native(this.launched);
     this.env.SKID_TEST_DIALOGS = this.native(this.dialogs);
+    // Served in the window's place, the launcher ends once no page has been
+    // there for a while; these tests reach it through calls alone, which a
+    // loaded machine may space out: a test of that end sets its own.
+    this.env.SKID_BROWSER_UNWATCHED_SECONDS = "300";
     // Wine's browser is winebrowser, which hands addresses to xdg-open: with
     // no desktop, xdg-open starts $BROWSER, the fake one.
     for (const name of ["DISPLAY", "WAYLAND_DISPLAY", "XDG_CURRENT_DESKTOP", "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"]) delete this.env[name];

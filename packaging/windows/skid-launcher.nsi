@@ -80,6 +80,12 @@ VIAddVersionKey "LegalCopyright" "Copyright (C) The ${NAME} authors"
 
 Function .onInit
   SetShellVarContext current
+  ; Started by a launcher (its self-update): that launcher is quitting or
+  ; already gone, and a wait may not have seen it, but it ran.
+  ReadEnvStr $0 ${STARTED_BY_LAUNCHER_VARIABLE}
+  ${If} $0 == "1"
+    StrCpy $LauncherWasRunning 1
+  ${EndIf}
 FunctionEnd
 
 Function un.onInit
@@ -122,6 +128,15 @@ Section "Install"
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" "$0"
+
+  ; An update replaced a running launcher: start it again, so the player
+  ; doesn't see it vanish. A silent install with none running starts
+  ; nothing; an install with pages offers it on its last page.
+  ${If} ${Silent}
+  ${AndIf} $LauncherWasRunning == 1
+    DetailPrint "Starting ${NAME} again..."
+    Exec '"$INSTDIR\${EXE}"'
+  ${EndIf}
 SectionEnd
 
 Section "Uninstall"

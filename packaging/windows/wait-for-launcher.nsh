@@ -4,6 +4,10 @@
 ; files are never replaced under a running launcher. A launcher that doesn't
 ; quit within LAUNCHER_WAIT_SECONDS ends the wait: the player is asked to
 ; quit it and retry, and a silent run ends with exit status 2.
+; $LauncherWasRunning is 1 after a wait for a launcher, for the install to
+; start it again.
+Var LauncherWasRunning
+!define STARTED_BY_LAUNCHER_VARIABLE "SKID_STARTED_BY_LAUNCHER"
 !ifndef LAUNCHER_WAIT_SECONDS
   !define LAUNCHER_WAIT_SECONDS 120
 !endif
@@ -12,6 +16,7 @@
   ; SYNCHRONIZE access is all a wait needs.
   System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Local\${INSTANCE_ID}") p .r0'
   ${If} $0 P<> 0
+    StrCpy $LauncherWasRunning 1
     ${Do}
       DetailPrint "Waiting for ${NAME} to quit..."
       System::Call 'kernel32::WaitForSingleObject(p r0, i ${LAUNCHER_WAIT_MS}) i .r1'

@@ -20,6 +20,8 @@ std::string appData() {
 
 std::string dataDir() { return fsio::join(appData(), "Skid LAN CE"); }
 
+std::string DataDir() { return dataDir(); }
+
 std::map<std::string, std::string> renamed() {
   return {{fsio::join(appData(), "Skid Native"), dataDir()}};
 }

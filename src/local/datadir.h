@@ -10,4 +10,8 @@ namespace skid::local {
 // moveOnce for every entry of renamed(). Failures are ignored.
 void MigrateOldNames();
 
+// The data folder's path (UTF-8): where launcher.json, settings.ini and the
+// launcher's log live.
+std::string DataDir();
+
 }  // namespace skid::local

@@ -489,5 +489,51 @@ TEST(BrowserShellDialogs, TakeTheScriptedAnswers) {
   EXPECT_FALSE(none);
 }
 
+// Standing in for a window, the shell uses the system's own dialogs when
+// it is given them, and ends by itself once no page has been there a while.
+TEST(BrowserShellExtras, SystemDialogsAndTheEndWithoutAPage) {
+  Options opts;
+  std::promise<std::shared_ptr<Window>> started;
+  opts.onStartup = [&started](std::shared_ptr<Window> w) { started.set_value(std::move(w)); };
+  browser::Extras extras;
+  std::vector<std::string> asked;
+  extras.chooseFolder = [&](const std::string& title) -> Result<std::string> {
+    asked.push_back(title);
+    return "C:\\Games\\Skid";
+  };
+  extras.chooseFile = [&](const std::string& title, const std::string& name, const std::string& pattern) -> Result<std::string> {
+    asked.push_back(title + "|" + name + "|" + pattern);
+    return "";
+  };
+  extras.endWhenUnwatched = 1500ms;
+  std::ostringstream out;
+  std::promise<Error> ended;
+  auto result = ended.get_future();
+  std::thread runner([&] { ended.set_value(browser::run(opts, out, extras)); });
+  auto window = started.get_future().get();
+  EXPECT_EQ(window->chooseFolder("Choose your Skid folder"), "C:\\Games\\Skid");
+  EXPECT_EQ(window->chooseFile("Choose Skid.iso", "Disc image", "*.iso"), "");
+  EXPECT_EQ(asked, (std::vector<std::string>{"Choose your Skid folder", "Choose Skid.iso|Disc image|*.iso"}));
+
+  // A page's event stream keeps it serving past the limit; once it goes,
+  // the shell ends on its own.
+  std::smatch m;
+  std::string line = out.str();
+  ASSERT_TRUE(std::regex_search(line, m, std::regex(R"(127\.0\.0\.1:(\d+)/#token=([0-9a-f]+))"))) << line;
+  httplib::Client c("127.0.0.1", std::stoi(m[1]));
+  c.set_read_timeout(60, 0);
+  std::atomic<bool> stop = false;
+  std::thread page([&] {
+    c.Get("/bridge/events?token=" + m[2].str(), [&](const char*, size_t) { return !stop.load(); });
+  });
+  EXPECT_EQ(result.wait_for(3s), std::future_status::timeout) << "ended while a page watched";
+  stop = true;
+  window->emit("wake", nullptr);  // the stream's next write sees the page gone
+  ASSERT_EQ(result.wait_for(30s), std::future_status::ready) << "still serving with no page";
+  EXPECT_FALSE(result.get());
+  runner.join();
+  page.join();
+}
+
 }  // namespace
 }  // namespace skid::shell

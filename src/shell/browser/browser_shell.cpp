@@ -79,8 +79,8 @@ class ThreadPerConnection : public httplib::TaskQueue {
 // caller's thread.
 class BrowserWindow : public Window {
  public:
-  BrowserWindow(std::shared_ptr<Shared> shared, std::shared_ptr<DialogAnswers> answers)
-      : Window(std::move(answers)), shared_(std::move(shared)) {}
+  BrowserWindow(std::shared_ptr<Shared> shared, std::shared_ptr<DialogAnswers> answers, const Extras& extras)
+      : Window(std::move(answers)), shared_(std::move(shared)), extras_(extras) {}
 
  protected:
   void dispatch(std::function<void()> fn) override { fn(); }
@@ -89,11 +89,14 @@ class BrowserWindow : public Window {
   // A browser tab is not ours to raise or restore.
   void unminimise_impl() override {}
   void show_impl() override {}
-  // A page in some browser has no window to own a dialog: only the answers
-  // scripted for tests are there.
-  void chooseFolder_impl(const std::string&, DialogDone done) override { done(noDialogs()); }
-  void chooseFile_impl(const std::string&, const std::string&, const std::string&, DialogDone done) override {
-    done(noDialogs());
+  // A page in some browser has no window to own a dialog: the system's own
+  // when it has them, else only the answers scripted for tests.
+  void chooseFolder_impl(const std::string& title, DialogDone done) override {
+    done(extras_.chooseFolder ? extras_.chooseFolder(title) : noDialogs());
+  }
+  void chooseFile_impl(const std::string& title, const std::string& filterName, const std::string& pattern,
+                       DialogDone done) override {
+    done(extras_.chooseFile ? extras_.chooseFile(title, filterName, pattern) : noDialogs());
   }
   void setClipboard_impl(const std::string&) override {}
   void quit_impl() override { shared_->quit(); }
@@ -104,6 +107,39 @@ class BrowserWindow : public Window {
   }
 
   std::shared_ptr<Shared> shared_;
+  Extras extras_;
+};
+
+// Quits the shell once no event stream has been open for `limit`: checked
+// a few times a second until stopped.
+class UnwatchedEnd {
+ public:
+  UnwatchedEnd(std::shared_ptr<Shared> shared, std::chrono::milliseconds limit) {
+    if (limit <= 0ms) return;
+    thread_ = std::thread([this, shared = std::move(shared), limit] {
+      auto seen = std::chrono::steady_clock::now();
+      std::unique_lock lock(mu_);
+      while (!stop_) {
+        if (shared->listeners.count() > 0) seen = std::chrono::steady_clock::now();
+        else if (std::chrono::steady_clock::now() - seen >= limit) return shared->quit();
+        wake_.wait_for(lock, 250ms);
+      }
+    });
+  }
+  ~UnwatchedEnd() {
+    {
+      std::lock_guard lock(mu_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::thread thread_;
 };
 
 // The largest call body taken; the page's calls are a few hundred bytes.
@@ -255,7 +291,7 @@ void route(const std::shared_ptr<Shared>& shared, const Options& options, const 
 
 }  // namespace detail
 
-Error run(const Options& options, std::ostream& out) {
+Error run(const Options& options, std::ostream& out, const Extras& extras) {
   auto shared = std::make_shared<Shared>();
   httplib::Server& svr = shared->loopback.server;
   svr.new_task_queue = [] { return new ThreadPerConnection; };
@@ -271,10 +307,11 @@ Error run(const Options& options, std::ostream& out) {
   out << "http://" << host << "/#token=" << token << std::endl;
 
   if (options.onStartup) {
-    auto window = std::make_shared<BrowserWindow>(shared, options.dialogAnswers);
+    auto window = std::make_shared<BrowserWindow>(shared, options.dialogAnswers, extras);
     runDetached([hook = options.onStartup, window] { hook(window); });
   }
 
+  UnwatchedEnd unwatched(shared, extras.endWhenUnwatched);
   bool served = shared->loopback.serve();
   if (!served && !shared->quitting) return errorf("couldn't serve on %s", host);
   return {};

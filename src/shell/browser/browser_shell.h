@@ -6,14 +6,30 @@
 //   GET  /bridge/events?token=TOKEN   server-sent events
 // A bridge request without the right token, or any request whose Host is
 // not exactly 127.0.0.1:PORT, gets 403.
+#include <chrono>
+#include <functional>
 #include <ostream>
 
 #include "shell/shell.h"
 
 namespace skid::shell::browser {
 
+// What a system adds when the browser shell stands in for its window.
+struct Extras {
+  // The system's own folder and file dialogs, which need no window; without
+  // them only a development build's scripted answers are there.
+  std::function<Result<std::string>(const std::string& title)> chooseFolder;
+  std::function<Result<std::string>(const std::string& title, const std::string& filterName,
+                                    const std::string& pattern)>
+      chooseFile;
+  // Ends serving once no page has had its event stream open for this long
+  // (the tab was closed); zero serves until the Window's quit.
+  std::chrono::milliseconds endWhenUnwatched{0};
+};
+
 // Prints "http://127.0.0.1:PORT/#token=TOKEN" as the first line on `out`,
-// then serves until the Window's quit is called.
-Error run(const Options& options, std::ostream& out);
+// then serves until the Window's quit is called (or, with extras, no page
+// is left).
+Error run(const Options& options, std::ostream& out, const Extras& extras = {});
 
 }  // namespace skid::shell::browser

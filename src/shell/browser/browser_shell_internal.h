@@ -48,17 +48,23 @@ class Listeners {
     for (auto& s : streams_) s->pending.push_back(message);
     changed_.notify_all();
   }
+  // How many streams are open: pages that are there.
+  size_t count() {
+    std::lock_guard lock(mu_);
+    return streams_.size();
+  }
   void stop() {
     std::lock_guard lock(mu_);
     stopped_ = true;
     changed_.notify_all();
   }
   // The next messages for s; empty after a quiet while (the caller then
-  // sends a comment to find out whether the browser is still there) or once
-  // stopped, which `stopped` tells.
+  // sends a comment to find out whether the browser is still there: the
+  // second write after a tab closed fails, so a gone page shows within two
+  // of these) or once stopped, which `stopped` tells.
   std::deque<std::string> next(const std::shared_ptr<Stream>& s, bool& stopped) {
     std::unique_lock lock(mu_);
-    changed_.wait_for(lock, 15s, [&] { return stopped_ || !s->pending.empty(); });
+    changed_.wait_for(lock, 5s, [&] { return stopped_ || !s->pending.empty(); });
     stopped = stopped_;
     return std::exchange(s->pending, {});
   }

@@ -63,4 +63,8 @@ Error setClipboardText(HWND owner, const std::string& text) {
   return err;
 }
 
+void markProgramsStartedFromHere() {
+  SetEnvironmentVariableW(platform::win::widen(kStartedByLauncherVariable).c_str(), L"1");
+}
+
 }  // namespace skid::shell::win32

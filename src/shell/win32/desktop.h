@@ -1,5 +1,6 @@
 #pragma once
-// The system's browser and clipboard, as the window shell uses them.
+// The system's browser and clipboard, as the window shell uses them, and
+// the mark the launcher leaves for the programs it starts.
 #include <windows.h>
 
 #include <string>
@@ -19,5 +20,12 @@ Error openWebAddress(const std::string& url);
 // Puts UTF-8 text on the clipboard as CF_UNICODETEXT. The clipboard belongs
 // to `owner` afterwards (may be null).
 Error setClipboardText(HWND owner, const std::string& text);
+
+// The variable every program this launcher starts inherits: its update's
+// installer reads it and starts the launcher again once it is done.
+inline constexpr const char* kStartedByLauncherVariable = "SKID_STARTED_BY_LAUNCHER";
+
+// Sets kStartedByLauncherVariable to "1" in this process's environment.
+void markProgramsStartedFromHere();
 
 }  // namespace skid::shell::win32

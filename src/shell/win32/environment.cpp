@@ -1,5 +1,7 @@
 #include "shell/win32/environment.h"
 
+#include <filesystem>
+
 #include "platform/win32/util.h"
 #include "shell/win32/com_object.h"
 
@@ -12,19 +14,54 @@ namespace {
 using CreateInternal = HRESULT(STDAPICALLTYPE*)(bool, int, PCWSTR, wv2::ICoreWebView2EnvironmentOptions*,
                                                 wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
 
+// The loader's documented export: the runtime's folder (null: the installed
+// runtime, or the one WEBVIEW2_BROWSER_EXECUTABLE_FOLDER names), the
+// profile folder, the options, the completion handler.
+using CreateDocumented = HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, wv2::ICoreWebView2EnvironmentOptions*,
+                                                  wv2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+
 // The oldest runtime that has every call we make.
 constexpr const wchar_t* kMinimumVersion = L"86.0.616.0";
 
 }  // namespace
 
-Error startEnvironment(const Runtime& runtime, const std::string& userDataFolder, EnvironmentReady ready) {
-  std::string client = runtimeClient(runtime);
+std::string launcherFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (n == 0) return {};
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);
+  }
+  return platform::win::narrow(std::filesystem::path(path).parent_path().wstring());
+}
+
+Error startEnvironment(const Runtime& runtime, const std::string& userDataFolder, EnvironmentReady ready,
+                       const std::string& loaderFolder) {
+  std::error_code ec;
+  const std::wstring loaderPath =
+      (std::filesystem::path(platform::win::widen(loaderFolder)) / platform::win::widen(kLoaderName)).wstring();
+  const bool haveLoader = !loaderFolder.empty() && std::filesystem::is_regular_file(loaderPath, ec);
+  std::string client = haveLoader ? platform::win::narrow(loaderPath) : runtimeClient(runtime);
   // Kept loaded for the process's life: the environment's code lives in it.
   HMODULE module = LoadLibraryExW(platform::win::widen(client).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (!module) return errorf("couldn't load the WebView2 Runtime: %w", platform::win::lastError("LoadLibrary", client));
-  auto create = reinterpret_cast<CreateInternal>(
-      reinterpret_cast<void*>(GetProcAddress(module, "CreateWebViewEnvironmentWithOptionsInternal")));
-  if (!create) {
+  CreateDocumented documented = nullptr;
+  CreateInternal create = nullptr;
+  if (haveLoader)
+    documented = reinterpret_cast<CreateDocumented>(
+        reinterpret_cast<void*>(GetProcAddress(module, "CreateCoreWebView2EnvironmentWithOptions")));
+  else
+    create = reinterpret_cast<CreateInternal>(
+        reinterpret_cast<void*>(GetProcAddress(module, "CreateWebViewEnvironmentWithOptionsInternal")));
+  if (haveLoader && !documented) {
+    FreeLibrary(module);
+    return errorf("couldn't start the WebView2 Runtime: %q has no CreateCoreWebView2EnvironmentWithOptions", client);
+  }
+  if (!haveLoader && !create) {
     FreeLibrary(module);
     return errorf("couldn't start the WebView2 Runtime in %q: it has no entry point this launcher knows; "
                   "install the current runtime from %s",
@@ -41,8 +78,13 @@ Error startEnvironment(const Runtime& runtime, const std::string& userDataFolder
     return S_OK;
   });
   std::wstring profile = platform::win::widen(userDataFolder);
-  HRESULT hr = create(true, runtime.version.empty() ? 1 : 0, profile.empty() ? nullptr : profile.c_str(), options,
-                      handler);
+  // A runtime named by its folder (no version) is handed to the loader as such.
+  std::wstring folder = runtime.version.empty() ? platform::win::widen(runtime.folder) : std::wstring();
+  HRESULT hr = documented
+                   ? documented(folder.empty() ? nullptr : folder.c_str(), profile.empty() ? nullptr : profile.c_str(),
+                                options, handler)
+                   : create(true, runtime.version.empty() ? 1 : 0, profile.empty() ? nullptr : profile.c_str(),
+                            options, handler);
   options->Release();
   handler->Release();
   if (FAILED(hr))

@@ -1,5 +1,6 @@
 #pragma once
-// Starting the WebView2 runtime without Microsoft's loader library.
+// Starting the WebView2 runtime: through Microsoft's loader library when a
+// packager put it beside the launcher, else straight from the runtime.
 #include <functional>
 
 #include "base/error.h"
@@ -10,15 +11,24 @@ namespace skid::shell::win32 {
 
 using EnvironmentReady = std::function<void(Result<wv2::ICoreWebView2Environment*>)>;
 
+// Microsoft's loader library, which a packager may put beside the launcher.
+inline constexpr const char* kLoaderName = "WebView2Loader.dll";
+
+// The folder of the running executable.
+std::string launcherFolder();
+
 // Starts the runtime found by findRuntime with its profile in
 // userDataFolder; `ready` runs on this (UI) thread once the environment is
 // there or has failed. An error at once when the runtime can't be loaded.
 //
 // The documented entry point, CreateCoreWebView2EnvironmentWithOptions, lives
-// in WebView2Loader, which we don't ship. What that loader does after finding
-// the runtime is call CreateWebViewEnvironmentWithOptionsInternal of the
-// runtime's EmbeddedBrowserWebView.dll: an export Microsoft doesn't document.
-// This function is the only place that relies on it.
-Error startEnvironment(const Runtime& runtime, const std::string& userDataFolder, EnvironmentReady ready);
+// in WebView2Loader.dll, which we don't ship but a packager may: when it lies
+// in loaderFolder (by default the launcher's own folder) it is used. Without
+// it this calls what that loader calls after finding the runtime,
+// CreateWebViewEnvironmentWithOptionsInternal of the runtime's
+// EmbeddedBrowserWebView.dll: an export Microsoft doesn't document. This
+// function is the only place that relies on it.
+Error startEnvironment(const Runtime& runtime, const std::string& userDataFolder, EnvironmentReady ready,
+                       const std::string& loaderFolder = launcherFolder());
 
 }  // namespace skid::shell::win32

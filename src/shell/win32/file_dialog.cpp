@@ -1,5 +1,7 @@
 #include "shell/win32/file_dialog.h"
 
+#include <thread>
+
 #include <shobjidl.h>
 
 #include "platform/win32/util.h"
@@ -75,6 +77,20 @@ Result<std::string> showFileDialog(HWND owner, const DialogRequest& request) {
   std::string chosen = narrow(path);
   CoTaskMemFree(path);
   return chosen;
+}
+
+Result<std::string> showFileDialogAlone(const DialogRequest& request) {
+  Result<std::string> result = std::string();
+  std::thread([&] {
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    if (FAILED(com)) {
+      result = std::unexpected(failed(request.folder ? "folder" : "file", com));
+      return;
+    }
+    result = showFileDialog(nullptr, request);
+    CoUninitialize();
+  }).join();
+  return result;
 }
 
 }  // namespace skid::shell::win32

@@ -30,4 +30,9 @@ struct DialogRequest {
 // thread, which must be in a single-threaded COM apartment (the UI thread).
 Result<std::string> showFileDialog(HWND owner, const DialogRequest& request);
 
+// The same dialog with no window to own it (the browser shell's), from any
+// thread: it runs on a thread of its own in a single-threaded apartment,
+// whatever apartment the caller is in, and this waits for it.
+Result<std::string> showFileDialogAlone(const DialogRequest& request);
+
 }  // namespace skid::shell::win32

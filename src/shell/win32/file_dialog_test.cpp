@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <future>
+#include <iostream>
+
 namespace skid::shell::win32 {
 namespace {
 
@@ -25,6 +29,35 @@ TEST(FileFilter, BuiltFromNameAndPattern) {
     EXPECT_EQ(f.name, c.wantName);
     EXPECT_EQ(f.spec, c.wantSpec);
   }
+}
+
+// The browser shell's dialogs: Windows's own, with the title asked for,
+// from a thread in another apartment; closing it is a cancel.
+TEST(FileDialogAlone, ComesUpFromAnyThreadAndCancels) {
+  auto shown = std::async(std::launch::async, [] {
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // a call's thread, as the browser shell's
+    auto r = showFileDialogAlone(DialogRequest{"Choose your Skid folder", true, {}});
+    CoUninitialize();
+    return r;
+  });
+  HWND dialog = nullptr;
+  for (int i = 0; i < 400 && !dialog; ++i) {
+    dialog = FindWindowW(nullptr, L"Choose your Skid folder");
+    if (!dialog) Sleep(25);
+  }
+  // A dialog's wait can't be ended from here: stop rather than hang.
+  if (!dialog) {
+    std::cerr << "the folder dialog never came up" << std::endl;
+    std::_Exit(1);
+  }
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  if (shown.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    std::cerr << "the folder dialog didn't close" << std::endl;
+    std::_Exit(1);
+  }
+  auto chosen = shown.get();
+  ASSERT_TRUE(chosen) << chosen.error().text();
+  EXPECT_EQ(*chosen, "");
 }
 
 }  // namespace

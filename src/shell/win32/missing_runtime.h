@@ -1,7 +1,8 @@
 #pragma once
-// What the launcher does when the WebView2 Runtime is missing: it says what
-// to install and offers the browser shell instead, so a player is never
-// left without a launcher.
+// What the launcher does when the WebView2 Runtime is missing, fails to
+// come up, or crashed the last start: it says so and offers the browser
+// shell instead, so a player is never left without a launcher. Failures
+// with nothing to offer get a message box of their own.
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,9 +20,19 @@ enum class MissingRuntimeChoice {
   Quit,
 };
 
-// The message box's text: why there is no window (findRuntime's error, which
-// says what to install and where from) and the offer.
-std::string missingRuntimeText(const Error& why);
+// Why there is no window this time.
+enum class NoWindow {
+  Missing,  // no runtime: findRuntime's error says what to install and where from
+  Failed,   // a runtime is there but failed before the page's first call
+  Crashed,  // the last start died before the page's first call
+};
+
+// The message box's text: why there is no window, where the launcher's log
+// is (when it has one), and the offer.
+std::string noWindowText(NoWindow kind, const Error& why, const std::string& logPath);
+
+// A start-up failure's text: the error and where the log is.
+std::string failureText(const Error& why, const std::string& logPath);
 
 // The player's choice. Scripted answers (a development build's test
 // dialogs) take the place of the question: a line "browser" picks the
@@ -32,5 +43,8 @@ MissingRuntimeChoice chooseOnMissingRuntime(const std::shared_ptr<DialogAnswers>
 
 // Asks with a Yes/No message box; true for Yes.
 bool askOpenInBrowser(const std::string& title, const std::string& text);
+
+// Tells with an error message box and waits for OK.
+void showFailure(const std::string& title, const std::string& text);
 
 }  // namespace skid::shell::win32

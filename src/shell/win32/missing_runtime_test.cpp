@@ -11,13 +11,26 @@
 namespace skid::shell::win32 {
 namespace {
 
-TEST(MissingRuntime, TextSaysWhatToInstallAndOffersTheBrowser) {
-  std::string text = missingRuntimeText(
-      newError("the Microsoft Edge WebView2 Runtime is not installed; install it from https://example.invalid/x"));
-  EXPECT_NE(text.find("The Microsoft Edge WebView2 Runtime is not installed; install it from https://example.invalid/x"),
-            std::string::npos)
-      << text;
-  EXPECT_NE(text.find("web browser instead?"), std::string::npos) << text;
+// Every text says why, names the log when there is one, and offers the browser.
+TEST(MissingRuntime, TextSaysWhyWhereTheLogIsAndOffersTheBrowser) {
+  Error why = newError("the Microsoft Edge WebView2 Runtime is not installed; install it from https://example.invalid/x");
+  struct Case {
+    NoWindow kind;
+    const char* says;
+  } cases[] = {
+      {NoWindow::Missing, "The Microsoft Edge WebView2 Runtime is not installed; install it from https://example.invalid/x."},
+      {NoWindow::Failed, "is installed but couldn't show the launcher's window"},
+      {NoWindow::Crashed, "didn't come up the last time"},
+  };
+  for (const auto& c : cases) {
+    std::string text = noWindowText(c.kind, why, "C:\\data\\launcher.log");
+    EXPECT_NE(text.find(c.says), std::string::npos) << text;
+    EXPECT_NE(text.find("The launcher's log is C:\\data\\launcher.log."), std::string::npos) << text;
+    EXPECT_NE(text.find("web browser instead?"), std::string::npos) << text;
+    EXPECT_EQ(noWindowText(c.kind, why, "").find("log"), std::string::npos) << "no log, no mention";
+  }
+  std::string failed = failureText(newError("couldn't make the window: no"), "C:\\l.log");
+  EXPECT_EQ(failed, "The launcher couldn't start.\n\nCouldn't make the window: no.\n\nThe launcher's log is C:\\l.log.");
 }
 
 // Scripted answers stand in for the player, and the real question is then

@@ -1,0 +1,28 @@
+#include "shell/window_note.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "base/tempdir.h"
+
+namespace skid::shell {
+namespace {
+
+// A start writes the note; a later start that finds it knows the earlier
+// one died before the page; clearing it (the page's first call) lets the
+// next start try the window again.
+TEST(WindowNote, LifeOfANote) {
+  auto dir = TempDir::make("", "skid-note-*");
+  ASSERT_TRUE(dir);
+  WindowNote note((dir->path() / "not yet made").string());
+  EXPECT_FALSE(note.stale());
+  ASSERT_TRUE(note.write()) << "the data folder is made when missing";
+  EXPECT_TRUE(WindowNote((dir->path() / "not yet made").string()).stale());
+  note.clear();
+  EXPECT_FALSE(note.stale());
+  note.clear();  // twice is harmless
+}
+
+}  // namespace
+}  // namespace skid::shell
