@@ -76,10 +76,7 @@ test("without the WebView2 Runtime: the player's choice of the browser, the page
     // Each scripted answer goes to one question, in order: the missing
     // runtime's question first, then the page's folder dialog.
     const folder = "C:\\games\\Skid LAN";
-    world.answer("browser", folder);
-    const opened = path.join(world.sandbox, "opened.html");
-    world.env.SKID_BROWSER_PAGE = opened;
-    await world.launch([]);
+    const opened = await world.launchTakingBrowser([], folder);
 
     assert.match(world.address, /^http:\/\/127\.0\.0\.1:\d+\/#token=[A-Za-z0-9_-]+$/);
     const served = await (await fetch(new URL("/", world.address))).text();
@@ -163,10 +160,7 @@ test("a link followed by --browser starts the desktop launcher when none runs", 
   await world.layOut();
   try {
     const folder = "C:\\games\\after the link";
-    world.answer("browser", folder);
-    const opened = path.join(world.sandbox, "opened.html");
-    world.env.SKID_BROWSER_PAGE = opened;
-    await world.launch(["skid://launch?event=5", "--browser"]);
+    const opened = await world.launchTakingBrowser(["skid://launch?event=5", "--browser"], folder);
     await waitFor(async () => existsSync(opened), 60_000);
     let chosen;
     await waitFor(async () => (chosen = await world.call("ChooseFolder", "Choose your Skid folder")) !== undefined);
@@ -194,9 +188,7 @@ for (const [name, logged, makeRuntime] of [
       mkdirSync(runtime, { recursive: true });
       makeRuntime(runtime);
       world.env.WEBVIEW2_BROWSER_EXECUTABLE_FOLDER = world.native(runtime);
-      world.answer("browser");
-      world.env.SKID_BROWSER_PAGE = path.join(world.sandbox, "opened.html");
-      await world.launch([]);
+      await world.launchTakingBrowser([]);
       const served = await (await fetch(new URL("/", world.address))).text();
       assert.match(served, /<html/);
       await world.call("Updates");
@@ -223,9 +215,7 @@ test("the note of a start that never reached its page leads to the browser's off
     mkdirSync(world.dataDir, { recursive: true });
     const note = path.join(world.dataDir, "window-starting");
     writeFileSync(note, "");
-    world.answer("browser");
-    world.env.SKID_BROWSER_PAGE = path.join(world.sandbox, "opened.html");
-    await world.launch([]);
+    await world.launchTakingBrowser([]);
     assert.ok(existsSync(note), "the note went before the page called");
     await world.call("Updates");
     await waitFor(async () => !existsSync(note), 10_000);
@@ -242,11 +232,8 @@ test("the browser in place of the window: a second start opens the page again, a
   const world = new WineWorld();
   await world.layOut();
   try {
-    world.answer("browser");
-    const opened = path.join(world.sandbox, "opened.html");
-    world.env.SKID_BROWSER_PAGE = opened;
     world.env.SKID_BROWSER_UNWATCHED_SECONDS = "6";
-    await world.launch([]);
+    const opened = await world.launchTakingBrowser([]);
     await waitFor(async () => existsSync(opened), 60_000);
 
     // The page's event stream: the sign that a page is there.

@@ -80,6 +80,18 @@ export class WineWorld extends World {
     this.address = (await firstLine(this.launcher, 60_000, () => this.log)).trim();
   }
 
+  // Starts the launcher without "--browser" (args: a link, say): it meets
+  // the missing runtime's question, which the first answer here takes
+  // ("browser"), and the rest go to the page's dialogs. Gives the file the
+  // fake system browser writes the page it was given to.
+  async launchTakingBrowser(args, ...dialogAnswers) {
+    this.answer("browser", ...dialogAnswers);
+    const opened = path.join(this.sandbox, "opened.html");
+    this.env.SKID_BROWSER_PAGE = opened;
+    await this.launch(args);
+    return opened;
+  }
+
   // One more start of the launcher, in this world's environment. Wine sets
   // %APPDATA% from the prefix's registry in the first Windows process it
   // starts: another folder (appData, a Windows path) reaches the launcher
