@@ -35,7 +35,7 @@ CallHandler withPageSignals(CallHandler call, std::function<void(bool)> onReleas
                                                                          const Json& args) -> Result<Json> {
     if (method != "Releasable") return call(method, args);
     if (!args.is_array() || args.size() != 1 || !args[0].is_boolean())
-      return newError("Releasable takes one true or false");
+      return failure(newError("Releasable takes one true or false"));
     onReleasable(args[0].get<bool>());
     return Json();
   };
