@@ -10,7 +10,11 @@
 //   ours: this program with "fetch"           (Fetch into a file, checked)
 // in an order that turns by one each round.
 // The hash limit is the bare SHA-256 loop (libgcrypt, as ours) over the same
-// bytes held in memory. Figures are medians over the rounds, in MB/s. Last line:
+// bytes held in memory. Before each of them the page cache is written back
+// (sync) and the machine left a moment: a 1 GiB file still being written
+// back from the way before would slow whatever runs next. Figures are
+// medians over the rounds, in MB/s, with each way's CPU time (user and
+// system, its children's too) per GiB beside it. Last line:
 //   ratio_limit=<ours / hash limit> ratio_tools=<ours / best tools pipeline> rss_mb=<peak of ours>
 //
 // skid_bench_download [SIZE_MB [ROUNDS]]          (default 1024 MiB, 5 rounds)
@@ -121,7 +125,16 @@ struct Way {
   const char* name;
   std::vector<std::string> args;
   std::vector<double> seconds;
+  std::vector<double> cpuSeconds;
 };
+
+// Everything written so far on its way to the disk, then the same pause
+// before every measurement: freed pages go back to the virtual machine's
+// host after a moment, and fresh ones cost more to write.
+void settle() {
+  ::sync();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+}
 
 }  // namespace
 
@@ -176,16 +189,16 @@ int main(int argc, char** argv) {
   std::vector<double> limit;
   long peakKiB = 0;
   std::printf("load %s\n", skid::bench::load().c_str());
+  const double gib = static_cast<double>(size) / (1 << 30);
   for (int i = 0; i < rounds; ++i) {
+    settle();
     limit.push_back(hashSeconds(bytes));
     std::printf("round %d: limit %.0f", i + 1, mb / limit.back());
     // Each round starts with another way: the cost of fresh page-cache
     // pages on this machine depends on what ran just before.
     for (size_t k = 0; k < ways.size(); ++k) {
       Way& w = ways[(k + static_cast<size_t>(i)) % ways.size()];
-      // The same pause before each: freed pages go back to the virtual
-      // machine's host after a moment, and fresh ones cost more to write.
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+      settle();
       auto u = run(w.args);
       bool wrote = w.args[0] != "curl";
       if (!u.ok || (wrote && static_cast<std::int64_t>(fs::file_size(dest)) != size)) {
@@ -194,20 +207,23 @@ int main(int argc, char** argv) {
       }
       if (wrote) fs::remove(dest);
       w.seconds.push_back(u.wall);
+      w.cpuSeconds.push_back(u.user + u.sys);
       if (w.name == std::string("ours")) peakKiB = std::max(peakKiB, u.maxRssKiB);
-      std::printf(", %s %.0f", w.name, mb / u.wall);
+      std::printf(", %s %.0f (%.2f)", w.name, mb / u.wall, (u.user + u.sys) / gib);
     }
-    std::printf(" MB/s\n");
+    std::printf(" MB/s (CPU s/GiB)\n");
     std::fflush(stdout);
   }
   std::printf("load %s\n", skid::bench::load().c_str());
 
   double limitMBs = mb / median(limit);
-  std::printf("size_mb=%lld rounds=%d limit_mb_s=%.0f", static_cast<long long>(sizeMB), rounds, limitMBs);
+  // The hash loop is all CPU: its seconds are its CPU seconds.
+  std::printf("size_mb=%lld rounds=%d limit_mb_s=%.0f limit_cpu_s_gib=%.2f", static_cast<long long>(sizeMB), rounds,
+              limitMBs, median(limit) / gib);
   double tools = 0, ours = 0;
   for (auto& w : ways) {
     double v = mb / median(w.seconds);
-    std::printf(" %s_mb_s=%.0f", w.name, v);
+    std::printf(" %s_mb_s=%.0f %s_cpu_s_gib=%.2f", w.name, v, w.name, median(w.cpuSeconds) / gib);
     if (w.name == std::string("ours")) ours = v;
     else if (w.name != std::string("curl_null")) tools = std::max(tools, v);
   }

@@ -7,9 +7,13 @@ Chromium). The tree's own pages (each resident page it maps counted once,
 whoever else maps it too) do not depend on what else runs, and are printed
 beside it: a steadier figure, a little above an alone PSS since the
 libraries every program maps (libc, GLib) count whole.
+Then the launcher's window is minimized (a window manager, openbox, runs for
+that): 15 s later, once it has let its page go, the tree's PSS is
+ours_min_mb; restored, restore_ms is the time until the page made again has
+its first state from the launcher (its request to the fake Skid Online seen).
 Runs inside a virtual display and a D-Bus session (bench/footprint sets
 them up) against the fake world named by SKID_FAKE_WORLD. Prints
-ours_mb=… chromium_mb=… ratio=… as its last line."""
+ours_mb=… chromium_mb=… ratio=… ours_min_mb=… restore_ms=… as its last line."""
 import json
 import os
 import struct
@@ -119,12 +123,39 @@ def wait_ready(before):
     time.sleep(SETTLE)
 
 
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, check=True).stdout
+
+
+def minimized_and_back(launcher):
+    """The tree's PSS 15 s after minimizing, and the ms from restoring to the
+    page's first state."""
+    xdotool("search", "--sync", "--name", "^Skid LAN CE Launcher$", "windowminimize")
+    time.sleep(15)
+    min_mb, _ = measure(launcher.pid)
+    before = options_loads()
+    start = time.monotonic()
+    xdotool("search", "--name", "^Skid LAN CE Launcher$", "windowactivate")
+    while options_loads() <= before:
+        if time.monotonic() - start > 30:
+            raise SystemExit("the page never came back")
+        time.sleep(0.01)
+    return min_mb, (time.monotonic() - start) * 1000
+
+
 def browser_shell():
     child = subprocess.Popen([LAUNCHER, "--browser"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     return child, child.stdout.readline().strip()
 
 
 subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input=b"pw", capture_output=True)
+# A window manager, so that the window can be minimized.
+wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+until = time.monotonic() + 30
+while subprocess.run(["xdotool", "get_num_desktops"], capture_output=True).returncode != 0:
+    if time.monotonic() > until:
+        raise SystemExit("openbox never started")
+    time.sleep(0.1)
 
 # Set up the game and sign in (the fake world's browser completes it)
 # through the browser shell's bridge.
@@ -145,9 +176,11 @@ ours = subprocess.Popen([LAUNCHER], stdout=subprocess.DEVNULL, stderr=subprocess
 try:
     wait_ready(before)
     ours_mb, ours_own_mb = measure(ours.pid)
+    print(f"launcher (WebKitGTK window): {ours_mb:.0f} MB, own pages {ours_own_mb:.0f} MB", flush=True)
+    ours_min_mb, restore_ms = minimized_and_back(ours)
 finally:
     stop(ours)
-print(f"launcher (WebKitGTK window): {ours_mb:.0f} MB, own pages {ours_own_mb:.0f} MB", flush=True)
+print(f"launcher minimized for 15 s: {ours_min_mb:.0f} MB; back in {restore_ms:.0f} ms", flush=True)
 
 # Chromium: the same page in an app window, served by the browser shell.
 shell, address = browser_shell()
@@ -169,4 +202,6 @@ finally:
 print(f"Chromium app window: {chromium_mb:.0f} MB, own pages {chromium_own_mb:.0f} MB", flush=True)
 print(f"ours_mb={ours_mb:.0f} chromium_mb={chromium_mb:.0f} ratio={ours_mb / chromium_mb:.2f} "
       f"ours_own_mb={ours_own_mb:.0f} chromium_own_mb={chromium_own_mb:.0f} "
-      f"ratio_own={ours_own_mb / chromium_own_mb:.2f} target_ratio=0.5")
+      f"ratio_own={ours_own_mb / chromium_own_mb:.2f} target_ratio=0.5 "
+      f"ours_min_mb={ours_min_mb:.0f} target_min_mb=100 restore_ms={restore_ms:.0f} target_restore_ms=1000")
+stop(wm)

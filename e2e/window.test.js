@@ -4,77 +4,12 @@
 // beside the browser's pictures.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { execFile, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
-import { promisify } from "node:util";
-import { deflateSync, crc32 } from "node:zlib";
 import { World, launcherPath } from "./world.js";
 import { waitFor } from "./page.js";
-
-const run = promisify(execFile);
-
-// The xwd dump of a TrueColor screen (24 or 32 bits a pixel, red in the
-// high byte) as rows of RGB pixels.
-function readXwd(dump) {
-  const u32 = (at) => dump.readUInt32BE(at);
-  const [headerSize, width, height, bytesPerLine, colours] = [u32(0), u32(16), u32(20), u32(48), u32(76)];
-  const step = u32(44) / 8; // bits per pixel
-  const start = headerSize + colours * 12;
-  const little = u32(28) === 0; // byte order: 0 = LSBFirst
-  const rgb = Buffer.alloc(width * height * 3);
-  for (let y = 0; y < height; y++)
-    for (let x = 0; x < width; x++) {
-      const p = start + y * bytesPerLine + x * step;
-      const q = p + step - 3; // big-endian: the low three bytes come last
-      const [r, g, b] = little ? [dump[p + 2], dump[p + 1], dump[p]] : [dump[q], dump[q + 1], dump[q + 2]];
-      rgb.set([r, g, b], (y * width + x) * 3);
-    }
-  return { width, height, rgb };
-}
-
-// PNG of RGB rows: zlib does the compression, one filter byte per row.
-function png({ width, height, rgb }) {
-  const chunk = (type, data) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, "latin1");
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])));
-    return Buffer.concat([head, data, crc]);
-  };
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(width, 0);
-  ihdr.writeUInt32BE(height, 4);
-  ihdr.set([8, 2, 0, 0, 0], 8);
-  const raw = Buffer.alloc(height * (width * 3 + 1));
-  for (let y = 0; y < height; y++) rgb.copy(raw, y * (width * 3 + 1) + 1, y * width * 3, (y + 1) * width * 3);
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk("IHDR", ihdr),
-    chunk("IDAT", deflateSync(raw)),
-    chunk("IEND", Buffer.alloc(0)),
-  ]);
-}
-
-// Pixels of the accent colour (#7abaff): the PLAY button is 196 × 64 of them.
-function accentPixels({ rgb }) {
-  let n = 0;
-  for (let i = 0; i < rgb.length; i += 3)
-    if (Math.abs(rgb[i] - 0x7a) < 12 && Math.abs(rgb[i + 1] - 0xba) < 12 && Math.abs(rgb[i + 2] - 0xff) < 12) n++;
-  return n;
-}
-
-// An X display of our own; resolves to its name.
-function startXvfb() {
-  const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1024x700x24", "-nolisten", "tcp"], {
-    stdio: ["ignore", "ignore", "ignore", "pipe"],
-  });
-  return new Promise((resolve, reject) => {
-    x.stdio[3].once("data", (d) => resolve({ x, display: `:${String(d).trim()}` }));
-    x.once("exit", (code) => reject(new Error(`Xvfb ended with ${code}`)));
-  });
-}
+import { accentPixels, png, screenshot, startXvfb } from "./screen.js";
 
 test("the WebKitGTK window reaches the ready view", async () => {
   const world = await World.start();
@@ -95,8 +30,7 @@ test("the WebKitGTK window reaches the ready view", async () => {
     );
     await waitFor(async () => {
       assert.equal(window.exitCode, null, "the launcher ended early");
-      const { stdout } = await run("xwd", ["-root", "-silent", "-display", xvfb.display], { encoding: "buffer", maxBuffer: 1 << 24 });
-      screen = readXwd(stdout);
+      screen = await screenshot(xvfb.display);
       return accentPixels(screen) > 196 * 64 * 0.6;
     }, 60_000);
     mkdirSync(shots, { recursive: true });

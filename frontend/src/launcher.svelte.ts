@@ -8,6 +8,7 @@ import { currentView, setUpDone, type Busy, type WorkKind } from "./home/view";
 import type { WizardAction } from "./wizard/buttons";
 import * as flows from "./wizard/flows";
 import { keepChoice } from "./wizard/installs";
+import { releasable } from "./release";
 import type { Source, WizardSource } from "./wizard/types";
 
 export class Launcher {
@@ -43,6 +44,17 @@ export class Launcher {
       state: this.state,
       updates: this.updates,
       busy: this.busy,
+      fileCheck: this.fileCheck,
+    }),
+  );
+
+  // Whether the launcher may let this page go while its window is out of sight.
+  releasable = $derived(
+    releasable({
+      busy: this.busy,
+      reloading: this.reloading,
+      settingsOpen: this.settingsOpen,
+      wizardSource: this.wizardSource,
       fileCheck: this.fileCheck,
     }),
   );

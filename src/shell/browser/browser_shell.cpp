@@ -18,6 +18,7 @@
 #include "shell/dialog_answers.h"
 #include "shell/page_files.h"
 #include "shell/page_glue.h"
+#include "shell/page_release.h"
 
 namespace skid::shell::browser {
 namespace {
@@ -233,7 +234,9 @@ void route(const std::shared_ptr<Shared>& shared, const Options& options, const 
 
   // Only a call with the token gets here; a body sent in chunks, whose size
   // the headers don't tell, is still never taken in beyond kMaxBody.
-  CallHandler call = options.call;
+  // A tab in the player's browser is the browser's to keep or let go: the
+  // page's word that it may be released changes nothing here.
+  CallHandler call = withPageSignals(options.call, [](bool) {});
   svr.Post("/bridge/call", [call](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
     std::string body;
     bool over = false;

@@ -3,15 +3,21 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <thread>
 
 #include "base/detached.h"
+#include "base/startup_log.h"
 #include "shell/bridge.h"
 #include "shell/dialog_answers.h"
 #include "shell/page_files.h"
 #include "shell/page_glue.h"
+#include "shell/page_release.h"
 #include "shell/system_browser.h"
 
 namespace skid::shell::gtk {
@@ -23,18 +29,26 @@ constexpr const char* kOrigin = "skid-app://app/";
 
 // What the UI thread keeps for one run. Everything but `alive` is touched on
 // the UI thread only.
-struct Shared {
-  explicit Shared(const std::vector<Asset>& assets) : files(assets) {}
+struct Shared : std::enable_shared_from_this<Shared> {
+  explicit Shared(const std::vector<Asset>& assets) : files(assets), release(releaseDelay()) {}
 
   std::atomic<bool> alive = true;  // false once the window is gone
   std::thread::id uiThread;
   GtkWidget* window = nullptr;
+  // Null while the page is released.
   WebKitWebView* view = nullptr;
   CallHandler call;
   PageFiles files;
+  std::string glue;
+  GdkRGBA background{};
   // Messages for the page wait until its glue script says it is there.
   bool pageReady = false;
   std::vector<std::string> queued;
+  // Which page the answers are for: a new page after a release counts its
+  // calls afresh, so an answer meant for the old one must not reach it.
+  unsigned page = 0;
+  PageRelease release;
+  guint releaseTimer = 0;
 };
 using SharedPtr = std::shared_ptr<Shared>;
 
@@ -69,8 +83,11 @@ void runScript(Shared& s, const std::string& message) {
                                       nullptr, nullptr, nullptr, nullptr);
 }
 
-// Delivers one answer or event to the page; UI thread.
+// Delivers one answer or event to the page; UI thread. While the page is
+// released there is no one to tell: the page that comes back asks for the
+// current state itself (and so takes a launch link that came meanwhile).
 void deliver(Shared& s, std::string message) {
+  if (!s.view) return;
   if (!s.pageReady) {
     s.queued.push_back(std::move(message));
     return;
@@ -94,6 +111,8 @@ std::string glueScript(const Json& enums) {
 })();)JS";
 }
 
+void scheduleRelease(Shared& s);
+
 void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
   SharedPtr s = *static_cast<SharedPtr*>(data);
   if (!s->alive) return;
@@ -110,9 +129,19 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
     for (auto& m : std::exchange(s->queued, {})) runScript(*s, m);
     return;
   }
-  runDetached([s, text = std::move(text)] {
-    std::string answer = encodeJSON(answerCall(s->call, text));
-    dispatch(s, [answer = std::move(answer)](Shared& s) mutable { deliver(s, std::move(answer)); });
+  const unsigned page = s->page;
+  runDetached([s, page, text = std::move(text)] {
+    auto onReleasable = [s, page](bool yes) {
+      dispatch(s, [page, yes](Shared& s) {
+        if (s.page != page) return;
+        s.release.releasable(yes);
+        scheduleRelease(s);
+      });
+    };
+    std::string answer = encodeJSON(answerCall(withPageSignals(s->call, onReleasable), text));
+    dispatch(s, [page, answer = std::move(answer)](Shared& s) mutable {
+      if (s.page == page) deliver(s, std::move(answer));
+    });
   });
 }
 
@@ -255,17 +284,11 @@ void connect(gpointer instance, const char* signal, F handler, const SharedPtr& 
                         [](gpointer p, GClosure*) { delete static_cast<SharedPtr*>(p); }, GConnectFlags(0));
 }
 
-}  // namespace
-
-Error run(const Options& options) {
-  if (!gtk_init_check(nullptr, nullptr)) return newError("couldn't open the window: no display");
-
-  auto s = std::make_shared<Shared>(options.assets);
-  s->uiThread = std::this_thread::get_id();
-  s->call = options.call;
-
-  // A context of our own per window: the scheme can be registered only once
-  // on a context.
+// A view of its own context, showing the page: at the start and again when
+// the page comes back after a release. A context of its own so that
+// releasing the page ends the network process too; and the scheme can be
+// registered only once on a context.
+void makeView(const SharedPtr& s) {
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(
       context, kScheme, onSchemeRequest, new SharedPtr(s), [](gpointer p) { delete static_cast<SharedPtr*>(p); });
@@ -275,8 +298,7 @@ Error run(const Options& options) {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  std::string glue = glueScript(options.enums);
-  WebKitUserScript* script = webkit_user_script_new(glue.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  WebKitUserScript* script = webkit_user_script_new(s->glue.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
@@ -287,11 +309,82 @@ Error run(const Options& options) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   g_object_unref(content);
   g_object_unref(context);
-  GdkRGBA bg{options.background.r / 255.0, options.background.g / 255.0, options.background.b / 255.0,
-             options.background.a / 255.0};
-  webkit_web_view_set_background_color(s->view, &bg);
+  webkit_web_view_set_background_color(s->view, &s->background);
   connect(s->view, "decide-policy", onDecidePolicy, s);
   connect(s->view, "load-changed", onLoadChanged, s);
+  webkit_web_view_load_uri(s->view, kOrigin);
+}
+
+// Lets the page go: the view, its context and with them the web and network
+// processes. The window stays, showing its background colour.
+void releasePage(Shared& s) {
+  ++s.page;
+  s.pageReady = false;
+  s.queued.clear();
+  gtk_widget_destroy(GTK_WIDGET(s.view));
+  s.view = nullptr;
+  s.release.released(true);
+  // The page made again has to say for itself that it may go.
+  s.release.releasable(false);
+  // The engine's freed heap goes back to the system, not just to malloc.
+  malloc_trim(0);
+  startup_log::write("released the page while the window is out of sight");
+}
+
+// A fresh page in the window; it asks for the current state as at a start.
+void bringBack(const SharedPtr& s) {
+  makeView(s);
+  gtk_container_add(GTK_CONTAINER(s->window), GTK_WIDGET(s->view));
+  gtk_widget_show(GTK_WIDGET(s->view));
+  s->release.released(false);
+  startup_log::write("the window is back: showing the page again");
+}
+
+void scheduleRelease(Shared& s) {
+  if (s.releaseTimer) {
+    g_source_remove(s.releaseTimer);
+    s.releaseTimer = 0;
+  }
+  auto due = s.release.due();
+  if (!due) return;
+  auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - PageRelease::Clock::now()).count();
+  s.releaseTimer = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(std::max<long long>(wait, 0)),
+      [](gpointer p) -> gboolean {
+        Shared& s = **static_cast<SharedPtr*>(p);
+        s.releaseTimer = 0;
+        if (!s.alive) return G_SOURCE_REMOVE;
+        auto due = s.release.due();
+        if (due && *due <= PageRelease::Clock::now()) releasePage(s);
+        else scheduleRelease(s);
+        return G_SOURCE_REMOVE;
+      },
+      new SharedPtr(s.shared_from_this()), [](gpointer p) { delete static_cast<SharedPtr*>(p); });
+}
+
+// Minimized or hidden (withdrawn), or back in sight.
+gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  const SharedPtr& s = *static_cast<SharedPtr*>(data);
+  const bool away = event->new_window_state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN);
+  s->release.minimized(away, PageRelease::Clock::now());
+  if (!away && s->release.isReleased()) bringBack(s);
+  scheduleRelease(*s);
+  return FALSE;
+}
+
+}  // namespace
+
+Error run(const Options& options) {
+  if (!gtk_init_check(nullptr, nullptr)) return newError("couldn't open the window: no display");
+
+  auto s = std::make_shared<Shared>(options.assets);
+  s->uiThread = std::this_thread::get_id();
+  s->call = options.call;
+
+  s->glue = glueScript(options.enums);
+  s->background = GdkRGBA{options.background.r / 255.0, options.background.g / 255.0, options.background.b / 255.0,
+                          options.background.a / 255.0};
+  makeView(s);
 
   s->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* win = GTK_WINDOW(s->window);
@@ -307,6 +400,7 @@ Error run(const Options& options) {
     gtk_window_set_geometry_hints(win, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
   gtk_container_add(GTK_CONTAINER(s->window), GTK_WIDGET(s->view));
+  connect(s->window, "window-state-event", onWindowState, s);
   g_signal_connect(s->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer p) {
                      auto* shared = static_cast<Shared*>(p);
                      shared->alive = false;
@@ -314,7 +408,6 @@ Error run(const Options& options) {
                    }),
                    s.get());
 
-  webkit_web_view_load_uri(s->view, kOrigin);
   gtk_widget_show_all(s->window);
 
   if (options.onStartup) {

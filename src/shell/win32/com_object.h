@@ -70,6 +70,8 @@ using NavigationStarting =
 using NewWindowRequested =
     Callback<wv2::ICoreWebView2NewWindowRequestedEventHandler, wv2::IID_NewWindowRequested, wv2::ICoreWebView2*,
              wv2::ICoreWebView2NewWindowRequestedEventArgs*>;
+using TrySuspendCompleted =
+    Callback<wv2::ICoreWebView2TrySuspendCompletedHandler, wv2::IID_TrySuspendCompleted, HRESULT, BOOL>;
 
 // The options the environment is made with. The runtime reads them through
 // the getters, which hand out copies it frees with CoTaskMemFree.

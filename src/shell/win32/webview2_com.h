@@ -237,6 +237,29 @@ struct ICoreWebView2 : IUnknown {
   virtual HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, WebResourceContext context) = 0;
 };
 
+// TrySuspend's answer: whether the view went to sleep.
+struct ICoreWebView2TrySuspendCompletedHandler : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke(HRESULT errorCode, BOOL suspended) = 0;
+};
+
+// Later versions of ICoreWebView2, reached through QueryInterface, append
+// their methods after those of every version before them. The few we call
+// are called by their place in the table (IUnknown's three first, then
+// ICoreWebView2's 58 and each later version's own) rather than by declaring
+// every version in between.
+inline constexpr int kTrySuspendSlot = 3 + 65;  // ICoreWebView2_3::TrySuspend(handler)
+inline constexpr int kResumeSlot = 3 + 66;      // ICoreWebView2_3::Resume()
+inline constexpr int kPutMemoryUsageTargetLevelSlot = 3 + 117;  // ICoreWebView2_19
+enum MemoryUsageTargetLevel : int { kMemoryNormal = 0, kMemoryLow = 1 };
+
+// Calls the method at `slot` of an interface pointer's table.
+template <class... A>
+HRESULT callSlot(IUnknown* object, int slot, A... args) {
+  using Method = HRESULT(STDMETHODCALLTYPE*)(IUnknown*, A...);
+  void** table = *reinterpret_cast<void***>(object);
+  return reinterpret_cast<Method>(table[slot])(object, args...);
+}
+
 // Interface ids, as the interfaces' definitions give them.
 inline constexpr GUID IID_Controller2 = {0xc979903e, 0xd4ca, 0x4228, {0x92, 0xeb, 0x47, 0xee, 0x3f, 0xa9, 0x6e, 0xab}};
 inline constexpr GUID IID_Settings3 = {0xfdb5ab74, 0xaf33, 0x4854, {0x84, 0xf0, 0x0a, 0x63, 0x1d, 0xeb, 0x5e, 0xba}};
@@ -254,6 +277,10 @@ inline constexpr GUID IID_WebResourceRequested = {
     0xab00b74c, 0x15f1, 0x4646, {0x80, 0xe8, 0xe7, 0x63, 0x41, 0xd2, 0x5d, 0x71}};
 inline constexpr GUID IID_NavigationStarting = {
     0x9adbe429, 0xf36d, 0x432b, {0x9d, 0xdc, 0xf8, 0x88, 0x1f, 0xbd, 0x76, 0xe3}};
+inline constexpr GUID IID_WebView3 = {0xa0d6df20, 0x3b92, 0x416d, {0xaa, 0x0c, 0x43, 0x7a, 0x9c, 0x72, 0x78, 0x57}};
+inline constexpr GUID IID_WebView19 = {0x6921f954, 0x79b0, 0x437f, {0xa9, 0x97, 0xc8, 0x58, 0x11, 0x89, 0x7c, 0x68}};
+inline constexpr GUID IID_TrySuspendCompleted = {
+    0x00f206a7, 0x9d17, 0x4605, {0x91, 0xf6, 0x4e, 0x8e, 0x4d, 0xe1, 0x92, 0xe3}};
 inline constexpr GUID IID_NewWindowRequested = {
     0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
 

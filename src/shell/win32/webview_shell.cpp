@@ -4,15 +4,19 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "base/detached.h"
+#include "base/startup_log.h"
 #include "platform/win32/util.h"
 #include "shell/bridge.h"
 #include "shell/dialog_answers.h"
 #include "shell/page_files.h"
 #include "shell/page_glue.h"
+#include "shell/page_release.h"
 #include "shell/win32/com_object.h"
 #include "shell/win32/desktop.h"
 #include "shell/win32/environment.h"
@@ -29,6 +33,8 @@ using platform::win::narrow;
 using platform::win::widen;
 
 constexpr const wchar_t* kWindowClass = L"SkidLauncherWindow";
+// The window's timer for releasing the page.
+constexpr UINT_PTR kReleaseTimer = 1;
 
 // Takes a string the runtime allocated.
 std::string takeString(LPWSTR s) {
@@ -60,7 +66,8 @@ struct Host {
   wv2::ICoreWebView2Controller* controller = nullptr;
   wv2::ICoreWebView2* view = nullptr;
   bool pageReady = false;
-  std::vector<std::string> waiting;  // messages held until the page is ready
+  std::vector<std::string> waiting;  // messages held until the page is ready (or awake)
+  PageRelease release{releaseDelay()};
   Error failure;                     // why the window closed early
   // False once run() has returned: a completion the runtime delivers late
   // finds no host behind it.
@@ -101,7 +108,8 @@ struct Host {
   // --- the window operations, on the UI thread ---------------------------
 
   void emit_impl(const std::string& message) {
-    if (!pageReady || !view) {
+    // A message would wake a suspended view: it waits for the window's return.
+    if (!pageReady || !view || release.isReleased()) {
       waiting.push_back(message);
       return;
     }
@@ -131,6 +139,78 @@ struct Host {
   void setClipboard_impl(const std::string& text) { (void)setClipboardText(window, text); }
   void quit_impl() { DestroyWindow(window); }
 
+  // --- releasing the page while the window is out of sight -----------------
+
+  void outOfSight(bool away) {
+    release.minimized(away, PageRelease::Clock::now());
+    if (!away) resumePage();
+    scheduleRelease();
+  }
+
+  void scheduleRelease() {
+    if (!window) return;
+    KillTimer(window, kReleaseTimer);
+    auto due = release.due();
+    if (!due) return;
+    auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - PageRelease::Clock::now()).count();
+    SetTimer(window, kReleaseTimer, static_cast<UINT>(std::max<long long>(wait, USER_TIMER_MINIMUM)), nullptr);
+  }
+
+  void onReleaseTimer() {
+    KillTimer(window, kReleaseTimer);
+    auto due = release.due();
+    if (due && *due <= PageRelease::Clock::now()) suspendPage();
+    else scheduleRelease();
+  }
+
+  // Asks the runtime for its low memory use and puts the view to sleep: its
+  // scripts and timers stop and the runtime may let its memory go. A runtime
+  // too old for either simply keeps the page as it was.
+  void suspendPage() {
+    if (!controller || !view) return;
+    controller->put_IsVisible(FALSE);  // TrySuspend refuses a visible view
+    setMemoryTarget(wv2::kMemoryLow);
+    release.released(true);
+    IUnknown* v3 = nullptr;
+    if (SUCCEEDED(view->QueryInterface(wv2::IID_WebView3, reinterpret_cast<void**>(&v3))) && v3) {
+      auto* done = new TrySuspendCompleted([](HRESULT hr, BOOL suspended) {
+        startup_log::write(SUCCEEDED(hr) && suspended ? "suspended the page while the window is out of sight"
+                                                      : "the page could not be suspended; its memory target is low");
+        return S_OK;
+      });
+      wv2::callSlot(v3, wv2::kTrySuspendSlot, static_cast<wv2::ICoreWebView2TrySuspendCompletedHandler*>(done));
+      done->Release();
+      v3->Release();
+    }
+  }
+
+  // The page wakes where it was and gets what came meanwhile (answers,
+  // progress, a launch link).
+  void resumePage() {
+    if (!release.isReleased()) return;
+    release.released(false);
+    if (!controller || !view) return;
+    IUnknown* v3 = nullptr;
+    if (SUCCEEDED(view->QueryInterface(wv2::IID_WebView3, reinterpret_cast<void**>(&v3))) && v3) {
+      wv2::callSlot(v3, wv2::kResumeSlot);
+      v3->Release();
+    }
+    setMemoryTarget(wv2::kMemoryNormal);
+    controller->put_IsVisible(TRUE);
+    fitView();
+    startup_log::write("the window is back: the page is awake again");
+    if (pageReady)
+      for (auto& m : std::exchange(waiting, {})) emit_impl(m);
+  }
+
+  void setMemoryTarget(wv2::MemoryUsageTargetLevel level) {
+    IUnknown* v19 = nullptr;
+    if (SUCCEEDED(view->QueryInterface(wv2::IID_WebView19, reinterpret_cast<void**>(&v19))) && v19) {
+      wv2::callSlot(v19, wv2::kPutMemoryUsageTargetLevelSlot, static_cast<int>(level));
+      v19->Release();
+    }
+  }
+
   // --- the view -------------------------------------------------------------
 
   void onPageMessage(const std::string& source, std::string text) {
@@ -143,7 +223,13 @@ struct Host {
     }
     // Every call on a thread of its own; the answer goes back through the UI thread.
     runDetached([q = queue, call = options->call, text = std::move(text), self = this] {
-      std::string answer = encodeJSON(answerCall(call, text));
+      auto onReleasable = [q, self](bool yes) {
+        q->dispatch([self, yes] {
+          self->release.releasable(yes);
+          self->scheduleRelease();
+        });
+      };
+      std::string answer = encodeJSON(answerCall(withPageSignals(call, onReleasable), text));
       q->dispatch([self, answer = std::move(answer)] { self->emit_impl(answer); });
     });
   }
@@ -285,6 +371,17 @@ struct Host {
       switch (msg) {
         case WM_SIZE:
           host->fitView();
+          if (wp == SIZE_MINIMIZED) host->outOfSight(true);
+          else if (wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED) host->outOfSight(false);
+          break;
+        case WM_SHOWWINDOW:
+          host->outOfSight(!wp || IsIconic(hwnd));
+          break;
+        case WM_TIMER:
+          if (wp == kReleaseTimer) {
+            host->onReleaseTimer();
+            return 0;
+          }
           break;
         case WM_MOVE:
           if (host->controller) host->controller->NotifyParentWindowPositionChanged();

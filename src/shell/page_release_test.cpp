@@ -1,0 +1,69 @@
+#include "shell/page_release.h"
+
+#include <gtest/gtest.h>
+
+namespace skid::shell {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = PageRelease::Clock;
+
+TEST(PageRelease, DueOnlyWhenAwayLongEnoughAndTheWordIsGiven) {
+  const Clock::time_point t0{};
+  struct Case {
+    const char* name;
+    std::function<void(PageRelease&)> steps;
+    std::optional<Clock::time_point> due;
+  };
+  const Case cases[] = {
+      {"a fresh page in sight", [](PageRelease&) {}, std::nullopt},
+      {"minimized, but the page hasn't spoken", [&](PageRelease& r) { r.minimized(true, t0); }, std::nullopt},
+      {"minimized and releasable", [&](PageRelease& r) { r.minimized(true, t0), r.releasable(true); }, t0 + 10s},
+      {"releasable, then busy again",
+       [&](PageRelease& r) { r.minimized(true, t0), r.releasable(true), r.releasable(false); }, std::nullopt},
+      {"a second minimize keeps the first time",
+       [&](PageRelease& r) { r.minimized(true, t0), r.minimized(true, t0 + 5s), r.releasable(true); }, t0 + 10s},
+      {"restored, then minimized again counts afresh",
+       [&](PageRelease& r) {
+         r.minimized(true, t0), r.releasable(true), r.minimized(false, t0 + 3s), r.minimized(true, t0 + 20s);
+       },
+       t0 + 30s},
+      {"already released", [&](PageRelease& r) { r.minimized(true, t0), r.releasable(true), r.released(true); },
+       std::nullopt},
+      // The same page (suspended, not made afresh) keeps its word.
+      {"brought back, then out of sight again",
+       [&](PageRelease& r) {
+         r.minimized(true, t0), r.releasable(true), r.released(true), r.minimized(false, t0 + 20s),
+             r.released(false), r.minimized(true, t0 + 30s);
+       },
+       t0 + 40s},
+  };
+  for (const auto& c : cases) {
+    PageRelease r(10s);
+    c.steps(r);
+    EXPECT_EQ(r.due(), c.due) << c.name;
+  }
+}
+
+TEST(PageRelease, ThePageSignalIsTheShellsAndOtherCallsPassThrough) {
+  std::vector<bool> said;
+  std::vector<std::string> passed;
+  CallHandler call = withPageSignals(
+      [&](const std::string& method, const Json&) -> Result<Json> {
+        passed.push_back(method);
+        return Json("bound");
+      },
+      [&](bool yes) { said.push_back(yes); });
+
+  EXPECT_EQ(*call("State", Json::array()), Json("bound"));
+  EXPECT_EQ(*call("Releasable", Json::array({true})), Json());
+  EXPECT_EQ(*call("Releasable", Json::array({false})), Json());
+  for (const Json& bad : {Json::array(), Json::array({1}), Json::array({"yes"}), Json::array({true, true})})
+    EXPECT_FALSE(call("Releasable", bad)) << bad.dump();
+
+  EXPECT_EQ(said, (std::vector<bool>{true, false}));
+  EXPECT_EQ(passed, (std::vector<std::string>{"State"}));
+}
+
+}  // namespace
+}  // namespace skid::shell
