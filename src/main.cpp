@@ -5,7 +5,6 @@
 #include "app/app.h"
 #include "app/build_info.h"
 #include "app/command_line.h"
-#include "app/console.h"
 #include "base/startup_log.h"
 #include "local/datadir.h"
 #include "platform/platform.h"
@@ -25,7 +24,7 @@ int main(int argc, char** argv) {
   Bindings& table = *new Bindings;
   app->bind(table);
 
-  useInheritedOutput();
+  platform::useInheritedOutput();
   CommandLine line = readCommandLine(platform::programArgs(argc, argv));
   // The arguments may hold a launch link's code: only how many there are.
   startup_log::write("start: version " + (version().empty() ? std::string("(development build)") : version()) +
