@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "base/json.h"
+#include "base/fold.h"
 #include "platform/os/os.h"
 
 namespace skid {

@@ -89,8 +89,8 @@ TEST_F(CacheFile, DirectoryInsteadOfFileIsTheEmptyRecord) {
 TEST_F(CacheFile, SaveCreatesMissingFoldersWithTheirModes) {
   std::string path = at("a/b/c/launcher.json");
   Cache c{"Ace", 1, "", ""};
-  ASSERT_FALSE(saveCache(path, c));
-  EXPECT_EQ(loadCache(path), c);
+  ASSERT_FALSE(saveCacheAt(path, c));
+  EXPECT_EQ(loadCacheAt(path), c);
 #ifndef _WIN32
   using fs::perms;
   auto mode = [](const std::string& p) { return fs::status(p).permissions() & perms::mask; };
@@ -115,7 +115,7 @@ TEST_F(CacheFile, SaveTruncatesALongerFileAndKeepsMode0600) {
 
 TEST_F(CacheFile, SaveFailsWhenTheFolderCantBeMade) {
   spit(at("blocked"), "a file");
-  Error err = saveCache(at("blocked/launcher.json"), Cache{"Ace", 1, "", ""});
+  Error err = saveCacheAt(at("blocked/launcher.json"), Cache{"Ace", 1, "", ""});
   ASSERT_TRUE(err);
   EXPECT_EQ(err.text(), "mkdir " + at("blocked") + ": not a directory");
 }

@@ -384,14 +384,14 @@ TEST_F(SettingsFile, AFolderInTheFilesPlaceIsAnErrorAndLeavesNoTemporaryFile) {
 // the path as missing and refuses the folder's creation.
 TEST_F(SettingsFile, AFileInTheDataFoldersPlaceIsAnError) {
   spit(at("blocked"), "a file");
-  Error err = saveSettings(at("blocked/settings.ini"), {{"Relay", "on"}});
+  Error err = saveSettingsAt(at("blocked/settings.ini"), {{"Relay", "on"}});
   ASSERT_TRUE(err);
 #ifndef _WIN32
   EXPECT_EQ(err.text(), "open " + at("blocked/settings.ini") + ": not a directory");
-  EXPECT_FALSE(loadSettings(at("blocked/settings.ini")).has_value());
+  EXPECT_FALSE(loadSettingsAt(at("blocked/settings.ini")).has_value());
 #endif
   EXPECT_EQ(slurp(at("blocked")), "a file");
-  EXPECT_TRUE(loadSettings(at("blocked/settings.ini")).value_or(Settings{}).empty());
+  EXPECT_TRUE(loadSettingsAt(at("blocked/settings.ini")).value_or(Settings{}).empty());
 }
 
 // A game or data folder others can write to may hold anything under a
