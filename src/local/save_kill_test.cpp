@@ -30,7 +30,7 @@ TEST_F(SaveKill, SettingsSaveKilledAtEachStep) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step);
     fs::path file = root / std::to_string(++n) / "settings.ini";
-    spit(file, old);
+    writeText(file, old);
     ChildRun run = runChild({{"settings-save", file.string(), "Relay=off", "SkipIntro=1"}, step});
     ASSERT_EQ(run.stoppedAt, step) << run.output;
 
