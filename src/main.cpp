@@ -2,11 +2,10 @@
 // make the App, set the window options, read launch links and take the
 // single-instance lock, then run the window shell until the window closes.
 // A start that fails says so to the player, naming the log.
-#include "app.h"
+#include "app/app.h"
+#include "app/build_info.h"
+#include "app/command_line.h"
 #include "base/startup_log.h"
-#include "build_info.h"
-#include "command_line.h"
-#include "console.h"
 #include "local/datadir.h"
 #include "platform/platform.h"
 #include "shell/page_assets.h"
@@ -25,7 +24,7 @@ int main(int argc, char** argv) {
   Bindings& table = *new Bindings;
   app->bind(table);
 
-  useInheritedOutput();
+  platform::useInheritedOutput();
   CommandLine line = readCommandLine(platform::programArgs(argc, argv));
   // The arguments may hold a launch link's code: only how many there are.
   startup_log::write("start: version " + (version().empty() ? std::string("(development build)") : version()) +

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <variant>
 
 namespace skid {
@@ -48,8 +49,17 @@ class [[nodiscard]] Error {
   std::shared_ptr<const ErrorNode> node_;
 };
 
+// A value or the error that kept it from being made. Unlike std::expected it
+// is [[nodiscard]], as Error is: a result dropped unread is a failure nobody
+// hears of. Where dropping one is right, say why beside a (void) cast.
 template <class T>
-using Result = std::expected<T, Error>;
+class [[nodiscard]] Result : public std::expected<T, Error> {
+ public:
+  using Base = std::expected<T, Error>;
+  using Base::Base;
+  Result(const Base& other) : Base(other) {}
+  Result(Base&& other) : Base(std::move(other)) {}
+};
 
 // The failed outcome of a Result. A failure always carries an error: an
 // empty one would reach the player as a failure with nothing to say, so it

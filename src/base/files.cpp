@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "base/fold.h"
 #include "base/fsio.h"
-#include "base/json.h"
 
 namespace skid {
 

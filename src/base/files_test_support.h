@@ -1,5 +1,6 @@
 #pragma once
-// Test support: a fresh temporary folder for a test, and whole-file reads.
+// Test support: a fresh temporary folder for a test, and whole-file writes
+// and reads.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,12 @@ inline TempDir freshTempDir(std::string_view pattern) {
   auto dir = TempDir::make("", pattern);
   if (!dir) throw std::runtime_error("no temporary folder: " + dir.error().text());
   return std::move(*dir);
+}
+
+// Writes text to p as it is, creating its folders.
+inline void writeText(const std::filesystem::path& p, std::string_view text) {
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
 }
 
 // The whole file, or empty text when it can't be read.

@@ -8,15 +8,8 @@
 #include <utility>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "base/step_hook_internal.h"
+#include "platform/os/os.h"
 
 namespace skid::fsio {
 
@@ -155,109 +148,6 @@ bool isTemporaryOf(const std::string& entry, const std::string& name) {
   return e.substr(name.size() + 1, kRandomDigits).find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
-#ifdef _WIN32
-// The system's error in the portable terms the callers test (isNotExist, a
-// permission refused, a full disk) and word as elsewhere; others as they are.
-std::error_code lastError() {
-  const DWORD e = GetLastError();
-  switch (e) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return std::make_error_code(std::errc::no_such_file_or_directory);
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return std::make_error_code(std::errc::permission_denied);
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-      return std::make_error_code(std::errc::file_exists);
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return std::make_error_code(std::errc::no_space_on_device);
-    default:
-      return std::error_code(static_cast<int>(e), std::system_category());
-  }
-}
-#else
-std::error_code lastError() { return std::error_code(errno, std::generic_category()); }
-#endif
-
-// A new file at `path` that nothing may be in the place of: a file or a link
-// planted there makes it fail (EEXIST) instead of being followed. Written
-// whole and flushed to the disk before it is closed, so that a rename over
-// the old file never exposes an empty one after a power cut.
-struct NewFile {
-#ifdef _WIN32
-  HANDLE h = INVALID_HANDLE_VALUE;
-  std::error_code create(const fs::path& path, fs::perms mode) {
-    // CREATE_NEW fails on anything already there; a reparse point is opened
-    // as itself, never followed. Modes mean only the read-only flag here.
-    const DWORD attrs = (mode & fs::perms::owner_write) == fs::perms::none ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
-    h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attrs | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    return h == INVALID_HANDLE_VALUE ? lastError() : std::error_code();
-  }
-  std::error_code write(std::string_view data) {
-    while (!data.empty()) {
-      DWORD n = 0;
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(data.size(), 1u << 30));
-      if (!WriteFile(h, data.data(), want, &n, nullptr)) return lastError();
-      data.remove_prefix(n);
-    }
-    return {};
-  }
-  std::error_code flush() { return FlushFileBuffers(h) ? std::error_code() : lastError(); }
-  std::error_code close() {
-    const bool ok = CloseHandle(std::exchange(h, INVALID_HANDLE_VALUE));
-    return ok ? std::error_code() : lastError();
-  }
-  ~NewFile() {
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  }
-#else
-  int fd = -1;
-  std::error_code create(const fs::path& path, fs::perms mode) {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return lastError();
-    // The mode exactly as asked, whatever the umask: the file is still empty.
-    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0) return lastError();
-    return {};
-  }
-  std::error_code write(std::string_view data) {
-    while (!data.empty()) {
-      ssize_t n = ::write(fd, data.data(), data.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return lastError();
-      data.remove_prefix(static_cast<size_t>(n));
-    }
-    return {};
-  }
-  std::error_code flush() { return ::fsync(fd) == 0 ? std::error_code() : lastError(); }
-  std::error_code close() { return ::close(std::exchange(fd, -1)) == 0 ? std::error_code() : lastError(); }
-  ~NewFile() {
-    if (fd >= 0) ::close(fd);
-  }
-#endif
-};
-
-// Renames `from` over `to` so that the new name is on the disk when it
-// returns: with write-through on Windows, by flushing the folder elsewhere
-// (best effort: some file systems can't flush a folder, and the rename has
-// happened either way).
-std::error_code renameDurably(const fs::path& from, const fs::path& to) {
-#ifdef _WIN32
-  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return lastError();
-#else
-  if (::rename(from.c_str(), to.c_str()) != 0) return lastError();
-  fs::path dir = to.parent_path();
-  if (dir.empty()) dir = ".";
-  if (int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
-    (void)::fsync(fd);
-    ::close(fd);
-  }
-#endif
-  return {};
-}
-
 }  // namespace
 
 void removeTemporaries(const std::string& path) {
@@ -281,7 +171,7 @@ Error replaceFile(const std::string& path, std::string_view data, fs::perms mode
   // What a save stopped half-way left before (a killed launcher, a power cut).
   removeTemporaries(path);
 
-  NewFile file;
+  os::NewFile file;
   std::string tmp;
   fs::path tmpPath;
   std::error_code ec;
@@ -307,7 +197,7 @@ Error replaceFile(const std::string& path, std::string_view data, fs::perms mode
     fs::remove(tmpPath, ignored);
     return systemError("close", tmp, ec);
   }
-  ec = rename ? rename(tmpPath, target) : renameDurably(tmpPath, target);
+  ec = rename ? rename(tmpPath, target) : os::renameDurably(tmpPath, target);
   if (ec) {
     fs::remove(tmpPath, ignored);
     return systemError("rename", tmp + " " + path, ec);

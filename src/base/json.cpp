@@ -1,6 +1,5 @@
 #include "base/json.h"
 
-#include <cctype>
 #include <limits>
 #include <stdexcept>
 
@@ -119,14 +118,6 @@ std::string encodeJSON(const Json& value) {
     } else out += c;
   }
   return out;
-}
-
-bool equalFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
 }
 
 Error decodeValue(const Json& v, std::string& out, std::string_view where) {

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/error.h"
+#include "base/fold.h"
 
 namespace skid {
 
@@ -32,8 +33,6 @@ Result<Json> parseJSON(std::string_view text);
 // invalid UTF-8 written as the escape \ufffd, and <, >, &, U+2028, U+2029
 // written as \u escapes.
 std::string encodeJSON(const Json& value);
-
-bool equalFold(std::string_view a, std::string_view b);
 
 // text with each byte that isn't valid UTF-8 replaced by U+FFFD, as Go's
 // decoder reads such text; the JSON library refuses it whole.

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "base/json.h"
+#include "base/fold.h"
+#include "platform/os/os.h"
 
 namespace skid {
 namespace {
@@ -72,11 +73,10 @@ bool isLocal(std::string_view path) {
   int depth = 0;
   for (std::string_view e : elements(path)) {
     if (reservedName(e)) return false;
-#ifdef _WIN32
     // Windows drops a trailing dot or space from an element: "a.txt." would
     // open "a.txt".
-    if (e != "." && e != ".." && !e.empty() && (e.back() == '.' || e.back() == ' ')) return false;
-#endif
+    if (os::dropsTrailingDotOrSpace() && e != "." && e != ".." && !e.empty() && (e.back() == '.' || e.back() == ' '))
+      return false;
     if (e == "..") {
       if (--depth < 0) return false;
     } else if (!e.empty() && e != ".") {

@@ -7,16 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/os.h"
+
 namespace skid::testenv {
 
-inline void setEnv(const std::string& name, const std::optional<std::string>& value) {
-#ifdef _WIN32
-  _putenv_s(name.c_str(), value ? value->c_str() : "");  // "" removes it
-#else
-  if (value) ::setenv(name.c_str(), value->c_str(), 1);
-  else ::unsetenv(name.c_str());
-#endif
-}
+using os::setEnv;
 
 // Sets variables for its lifetime and restores their earlier values.
 class ScopedEnv {

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "base/files_test_support.h"
 #include "base/tempdir.h"
 
 namespace skid {
@@ -23,7 +24,7 @@ std::string readFile(const fs::path& p) {
   return s.str();
 }
 
-void writeFile(const fs::path& p, const std::string& data) { std::ofstream(p, std::ios::binary) << data; }
+using testfiles::writeText;
 
 Result<std::string> readEntry(const ZipArchive& zip, const std::string& name, size_t block = 4096) {
   for (const auto& e : zip.entries()) {
@@ -149,7 +150,7 @@ TEST(Zip, RefusesDamagedAndLyingArchives) {
     std::string bytes = good;
     c.damage(bytes);
     fs::path p = tmp->path() / "damaged.zip";
-    writeFile(p, bytes);
+    writeText(p, bytes);
     auto zip = ZipArchive::open(p);
     if (c.failsOpen) {
       EXPECT_FALSE(zip) << c.what;
@@ -197,7 +198,7 @@ TEST(Zip, ReadsPrefixedArchivesAndSignaturesInComments) {
   };
   for (const auto& c : cases) {
     fs::path p = tmp->path() / "other-tool.zip";
-    writeFile(p, c.make(readFile(fixtures / c.fixture)));
+    writeText(p, c.make(readFile(fixtures / c.fixture)));
     auto zip = ZipArchive::open(p);
     ASSERT_TRUE(zip) << c.what << ": " << zip.error().text();
     auto content = readEntry(*zip, c.entry);
@@ -247,7 +248,7 @@ TEST(Zip, SurvivesRandomDamage) {
         bytes.insert(0, std::string(1 + rng() % 100, static_cast<char>(rng())));
     }
     fs::path p = tmp->path() / "fuzz.zip";
-    writeFile(p, bytes);
+    writeText(p, bytes);
     auto zip = ZipArchive::open(p);
     if (!zip) continue;
     ++opened;

@@ -47,9 +47,9 @@ std::string encodeCache(const Cache& cache) {
 
 std::string cachePath() { return fsio::join(dataDir(), "launcher.json"); }
 
-Cache LoadCache() { return loadCache(cachePath()); }
+Cache LoadCache() { return loadCacheAt(cachePath()); }
 
-Cache loadCache(const std::string& path) {
+Cache loadCacheAt(const std::string& path) {
   Result<std::string> text;
   {
     std::lock_guard lock(cacheMutex());
@@ -63,10 +63,10 @@ Cache loadCache(const std::string& path) {
   return cache;
 }
 
-Error SaveCache(const Cache& cache) { return saveCache(cachePath(), cache); }
+Error SaveCache(const Cache& cache) { return saveCacheAt(cachePath(), cache); }
 
 Error UpdateCache(const std::function<void(Cache&)>& change) {
-  // Beside cacheMutex, which loadCache and saveCache take for themselves.
+  // Beside cacheMutex, which loadCacheAt and saveCacheAt take for themselves.
   static std::mutex updates;
   std::lock_guard lock(updates);
   Cache cache = LoadCache();
@@ -74,7 +74,7 @@ Error UpdateCache(const std::function<void(Cache&)>& change) {
   return SaveCache(cache);
 }
 
-Error saveCache(const std::string& path, const Cache& cache) {
+Error saveCacheAt(const std::string& path, const Cache& cache) {
   using fs::perms;
   std::string text = encodeCache(cache);
   std::lock_guard lock(cacheMutex());

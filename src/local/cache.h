@@ -19,12 +19,14 @@ struct Cache {
 };
 
 // Decodes a cache record with the rules of base/json.h; on an error the
-// record may hold the fields decoded before it (loadCache throws it away).
+// record may hold the fields decoded before it (loadCacheAt throws it away).
 Error decodeJSON(const Json& value, Cache& out);
 
-// loadCache(cachePath()).
+// The operations keep their given names; their bodies, by path, are
+// loadCacheAt and saveCacheAt (cache_internal.h).
+// loadCacheAt(cachePath()).
 Cache LoadCache();
-// saveCache(cachePath(), cache).
+// saveCacheAt(cachePath(), cache).
 Error SaveCache(const Cache& cache);
 // Loads the record, lets change edit it and saves it, with no other update in
 // between: two updates that overlap (Play's nickname, an install's source)

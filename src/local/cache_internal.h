@@ -21,12 +21,12 @@ std::string cachePath();
 
 // The record in the file at path; the empty record when the file is missing,
 // unreadable or can't be decoded as a whole.
-Cache loadCache(const std::string& path);
+Cache loadCacheAt(const std::string& path);
 
 // Creates the folder of path (mode 0755), writes the encoding to path +
 // ".tmp" (mode 0600) and renames it over path, so that the file holds the old
 // record or the new one, never a part; the temporary file is removed when
 // either step fails. Saves and loads within this process are serialised.
-Error saveCache(const std::string& path, const Cache& cache);
+Error saveCacheAt(const std::string& path, const Cache& cache);
 
 }  // namespace skid::local

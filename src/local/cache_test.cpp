@@ -76,7 +76,7 @@ TEST_F(CacheFile, Decoding) {
       {"null", "null", {}},
   };
   for (const auto& r : rows) {
-    spit(cachePath(), r.text);
+    writeText(cachePath(), r.text);
     EXPECT_EQ(LoadCache(), r.want) << r.what;
   }
 }
@@ -89,8 +89,8 @@ TEST_F(CacheFile, DirectoryInsteadOfFileIsTheEmptyRecord) {
 TEST_F(CacheFile, SaveCreatesMissingFoldersWithTheirModes) {
   std::string path = at("a/b/c/launcher.json");
   Cache c{"Ace", 1, "", ""};
-  ASSERT_FALSE(saveCache(path, c));
-  EXPECT_EQ(loadCache(path), c);
+  ASSERT_FALSE(saveCacheAt(path, c));
+  EXPECT_EQ(loadCacheAt(path), c);
 #ifndef _WIN32
   using fs::perms;
   auto mode = [](const std::string& p) { return fs::status(p).permissions() & perms::mask; };
@@ -100,7 +100,7 @@ TEST_F(CacheFile, SaveCreatesMissingFoldersWithTheirModes) {
 }
 
 TEST_F(CacheFile, SaveTruncatesALongerFileAndKeepsMode0600) {
-  spit(cachePath(), std::string(500, 'x'));
+  writeText(cachePath(), std::string(500, 'x'));
 #ifndef _WIN32
   fs::permissions(cachePath(), fs::perms::owner_read | fs::perms::owner_write);
 #endif
@@ -114,8 +114,8 @@ TEST_F(CacheFile, SaveTruncatesALongerFileAndKeepsMode0600) {
 }
 
 TEST_F(CacheFile, SaveFailsWhenTheFolderCantBeMade) {
-  spit(at("blocked"), "a file");
-  Error err = saveCache(at("blocked/launcher.json"), Cache{"Ace", 1, "", ""});
+  writeText(at("blocked"), "a file");
+  Error err = saveCacheAt(at("blocked/launcher.json"), Cache{"Ace", 1, "", ""});
   ASSERT_TRUE(err);
   EXPECT_EQ(err.text(), "mkdir " + at("blocked") + ": not a directory");
 }

@@ -20,7 +20,7 @@ using localtest::AppDataTest;
 using localtest::ScopedEnv;
 
 using localtest::slurp;
-using localtest::spit;
+using localtest::writeText;
 
 using DataDir = AppDataTest;
 
@@ -58,8 +58,8 @@ using Migration = AppDataTest;
 
 TEST_F(Migration, OnlyTheOldFolderExists_ItMovesWithItsContent) {
   fs::path old = fs::path(root) / "Skid Native";
-  spit(old / "launcher.json", R"({"nickname":"Ace","game_account_id":7})");
-  spit(old / "settings.ini", "Relay=on\r\n");
+  writeText(old / "launcher.json", R"({"nickname":"Ace","game_account_id":7})");
+  writeText(old / "settings.ini", "Relay=on\r\n");
   MigrateOldNames();
   EXPECT_FALSE(fs::exists(old));
   EXPECT_EQ(slurp(fs::path(dataDir()) / "launcher.json"), R"({"nickname":"Ace","game_account_id":7})");
@@ -69,8 +69,8 @@ TEST_F(Migration, OnlyTheOldFolderExists_ItMovesWithItsContent) {
 
 TEST_F(Migration, BothExist_NothingMoves) {
   fs::path old = fs::path(root) / "Skid Native";
-  spit(old / "launcher.json", "old");
-  spit(fs::path(dataDir()) / "launcher.json", "new");
+  writeText(old / "launcher.json", "old");
+  writeText(fs::path(dataDir()) / "launcher.json", "new");
   MigrateOldNames();
   EXPECT_EQ(slurp(old / "launcher.json"), "old");
   EXPECT_EQ(slurp(fs::path(dataDir()) / "launcher.json"), "new");
@@ -84,8 +84,8 @@ TEST_F(Migration, NeitherExists_NothingIsCreated) {
 
 TEST_F(Migration, NewPathAsAFileAlsoKeepsTheOldFolder) {
   fs::path old = fs::path(root) / "Skid Native";
-  spit(old / "launcher.json", "old");
-  spit(dataDir(), "a file where the folder would be");
+  writeText(old / "launcher.json", "old");
+  writeText(dataDir(), "a file where the folder would be");
   MigrateOldNames();
   EXPECT_EQ(slurp(old / "launcher.json"), "old");
   EXPECT_EQ(slurp(dataDir()), "a file where the folder would be");
@@ -97,7 +97,7 @@ TEST_F(SameDir, Spellings) {
   fs::path d = fs::path(root) / "Games" / "Skid";
   fs::create_directories(d / "sub");
   fs::create_directories(fs::path(root) / "Other");
-  spit(d / "Skid.exe", "MZ");
+  writeText(d / "Skid.exe", "MZ");
   std::error_code ec;
   fs::create_directory_symlink(d, fs::path(root) / "link", ec);
   bool haveLink = !ec;

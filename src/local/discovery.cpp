@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/fold.h"
 #include "local/datadir.h"
 #include "local/datadir_internal.h"
 #include "local/settings.h"

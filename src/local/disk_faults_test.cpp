@@ -120,7 +120,7 @@ class DiskFaults : public ::testing::Test {
     for (const auto& p : {box.mount, box.seed, box.out}) fs::create_directories(p);
     for (const auto& [name, content] : c.seed) {
       if (name.ends_with('/')) fs::create_directories(box.seed / name);
-      else spit(box.seed / name, content);
+      else writeText(box.seed / name, content);
     }
     ChildSpec spec;
     for (const auto& a : c.args) spec.args.push_back(expand(a, box.mount));

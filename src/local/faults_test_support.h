@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 
 // The file helpers every fault test reads and seeds its folders with.
 using localtest::slurp;
-using localtest::spit;
+using localtest::writeText;
 
 inline std::string faultChild() { return SKID_FAULT_CHILD; }
 

@@ -92,14 +92,14 @@ void removeTree(const fs::path& dir) {
 
 }  // namespace
 
-installLine parseInstallLine(std::string_view line) {
+InstallLine parseInstallLine(std::string_view line) {
   while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
   std::string_view keyword = line, rest;
   if (size_t sp = line.find(' '); sp != std::string_view::npos) {
     keyword = line.substr(0, sp);
     rest = line.substr(sp + 1);
   }
-  installLine out;
+  InstallLine out;
   if (keyword == "error") {
     out.counts = true;
     out.message = std::string(rest);
@@ -120,13 +120,13 @@ installLine parseInstallLine(std::string_view line) {
   return out;
 }
 
-Error runInstaller(const Context& ctx, const installerRun& run, const Stages& stages) {
+Error runInstaller(const Context& ctx, const InstallerRun& run, const Stages& stages) {
   auto child = platform::PipedChild::start(fsio::toPath(run.program), run.args, ctx);
   if (!child) return child.error();
 
   std::string remembered;
   auto take = [&](std::string_view text) {
-    installLine l = parseInstallLine(text);
+    InstallLine l = parseInstallLine(text);
     if (!l.counts) return;
     if (!l.message.empty()) {
       remembered = std::move(l.message);  // a later error replaces an earlier one

@@ -17,18 +17,18 @@ namespace skid::local {
 inline constexpr std::size_t maxInstallLine = 64 * 1024;
 
 // One output line of the installer, parsed.
-struct installLine {
+struct InstallLine {
   std::string label;    // a "progress" line's label
   std::string message;  // an "error" line's message
   bool counts = false;  // false: the line is ignored
   double fraction = 0;  // a "progress" line's fraction
-  bool operator==(const installLine&) const = default;
+  bool operator==(const InstallLine&) const = default;
 };
 
-installLine parseInstallLine(std::string_view line);
+InstallLine parseInstallLine(std::string_view line);
 
 // A prepared run of the installer: its path and the arguments after it.
-struct installerRun {
+struct InstallerRun {
   std::string program;
   std::vector<std::string> args;
 };
@@ -42,7 +42,7 @@ struct installerRun {
 // thrown away until the installer closes its output, so it never blocks on
 // a full pipe; the result then rests on the messages before that line and
 // the exit status.
-Error runInstaller(const Context& ctx, const installerRun& run, const Stages& stages);
+Error runInstaller(const Context& ctx, const InstallerRun& run, const Stages& stages);
 
 Error installFromDisc(const Context& ctx, const std::string& installer, const std::string& source,
                       const std::string& target, const Stages& stages);

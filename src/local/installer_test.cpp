@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 TEST(ParseInstallLine, Table) {
   struct Case {
     std::string line;
-    installLine want;
+    InstallLine want;
   } cases[] = {
       {"progress 0.5 Copying game files", {"Copying game files", "", true, 0.5}},
       {"progress 0.5", {"", "", true, 0.5}},
@@ -75,7 +75,7 @@ TEST(ParseInstallLine, Table) {
       {"error \xff\xfe bytes\x00kept"s, {"", "\xff\xfe bytes\x00kept"s, true, 0}},
   };
   for (const auto& c : cases) {
-    installLine got = parseInstallLine(c.line);
+    InstallLine got = parseInstallLine(c.line);
     EXPECT_EQ(got.counts, c.want.counts) << c.line;
     EXPECT_EQ(got.label, c.want.label) << c.line;
     EXPECT_EQ(got.message, c.want.message) << c.line;

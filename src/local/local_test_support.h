@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,12 +15,7 @@
 namespace skid::local::localtest {
 
 using testfiles::slurp;
-
-// Writes text to p, creating its folders.
-inline void spit(const std::filesystem::path& p, const std::string& text) {
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
-}
+using testfiles::writeText;
 
 using testenv::ScopedEnv;
 using testenv::setEnv;

@@ -9,6 +9,7 @@
 
 namespace skid::local {
 
+// manifestFile and manifestEntry keep their given names, lower-case though they are types.
 // One acceptable file: its path ("game/..." or "dlls/..."), SHA-256 and size.
 struct manifestFile {
   std::string path;

@@ -9,8 +9,8 @@
 
 #include "base/defer.h"
 #include "base/files.h"
+#include "base/fold.h"
 #include "base/fsio.h"
-#include "base/json.h"
 #include "base/localpath.h"
 #include "base/step_hook_internal.h"
 #include "local/builtin_data.h"
@@ -83,8 +83,8 @@ const std::map<std::string, std::vector<std::string>>& noticeBlobs() {
   return blobs;
 }
 
-Result<std::vector<patchFile>> patchFiles(const ZipArchive& zip) {
-  std::vector<patchFile> taken;
+Result<std::vector<PatchEntry>> patchFiles(const ZipArchive& zip) {
+  std::vector<PatchEntry> taken;
   bool haveDll = false;
   for (const auto& e : zip.entries()) {
     if (e.name.ends_with('/')) continue;

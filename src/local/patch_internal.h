@@ -18,7 +18,7 @@ inline constexpr const char* patchRecordName = "skid-windows-patch.txt";
 inline constexpr const char* patchStagingName = ".skid-patch-new";
 
 // One zip entry to install, under its cleaned path.
-struct patchFile {
+struct PatchEntry {
   ZipEntry entry;
   std::string path;
 };
@@ -26,7 +26,7 @@ struct patchFile {
 // Notice file name → git blob ids of the versions earlier releases shipped.
 const std::map<std::string, std::vector<std::string>>& noticeBlobs();
 
-Result<std::vector<patchFile>> patchFiles(const ZipArchive& zip);
+Result<std::vector<PatchEntry>> patchFiles(const ZipArchive& zip);
 
 Error extract(const ZipArchive& zip, const ZipEntry& entry, const std::string& dest);
 

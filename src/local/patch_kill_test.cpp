@@ -46,7 +46,7 @@ class PatchKill : public ::testing::Test {
     root = tmp.path();
     // The folder as the player has it: version 1.0 of the patch installed.
     pristine = root / "pristine";
-    for (const auto& [name, content] : playerFiles) spit(pristine / name, content);
+    for (const auto& [name, content] : playerFiles) writeText(pristine / name, content);
     ASSERT_FALSE(InstallPatch(Context(), v1.string(), pristine.string(), "1.0"));
     // And as a clean install of 2.0 over it leaves it.
     fs::copy(pristine, root / "clean", fs::copy_options::recursive);

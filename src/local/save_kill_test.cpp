@@ -30,18 +30,18 @@ TEST_F(SaveKill, SettingsSaveKilledAtEachStep) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step);
     fs::path file = root / std::to_string(++n) / "settings.ini";
-    spit(file, old);
+    writeText(file, old);
     ChildRun run = runChild({{"settings-save", file.string(), "Relay=off", "SkipIntro=1"}, step});
     ASSERT_EQ(run.stoppedAt, step) << run.output;
 
     EXPECT_EQ(slurp(file), old) << "the old file, whole";
-    auto loaded = loadSettings(file.string());
+    auto loaded = loadSettingsAt(file.string());
     EXPECT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded.value_or(Settings{}), (Settings{{"Relay", "on"}, {"Bloom", "1"}}));
 
     // The next save is not bothered by what the killed one left.
-    ASSERT_FALSE(saveSettings(file.string(), {{"Relay", "off"}}));
-    EXPECT_EQ(loadSettings(file.string()).value_or(Settings{}), (Settings{{"Relay", "off"}, {"Bloom", "1"}}));
+    ASSERT_FALSE(saveSettingsAt(file.string(), {{"Relay", "off"}}));
+    EXPECT_EQ(loadSettingsAt(file.string()).value_or(Settings{}), (Settings{{"Relay", "off"}, {"Bloom", "1"}}));
     EXPECT_TRUE(slurp(file).starts_with("; the player's comment\r\n"));
     EXPECT_TRUE(testfiles::temporariesOf(file).empty());
   }
@@ -57,16 +57,16 @@ TEST_F(SaveKill, CacheSaveKilledAtEachStep) {
   for (const auto& step : steps) {
     SCOPED_TRACE(step);
     fs::path file = root / std::to_string(++n) / "launcher.json";
-    ASSERT_FALSE(saveCache(file.string(), old));
+    ASSERT_FALSE(saveCacheAt(file.string(), old));
     ChildRun run = runChild({{"cache-save", file.string(), "Bolt", "9"}, step});
     ASSERT_FALSE(run.stoppedAt.empty()) << run.output;
 
-    Cache next = loadCache(file.string());
+    Cache next = loadCacheAt(file.string());
     EXPECT_TRUE(next == old || next == saved) << "the next start reads \"" << next.LastNickname << "\" "
                                               << next.GameAccountID << ", file: " << slurp(file);
 
-    ASSERT_FALSE(saveCache(file.string(), saved));
-    EXPECT_EQ(loadCache(file.string()), saved);
+    ASSERT_FALSE(saveCacheAt(file.string(), saved));
+    EXPECT_EQ(loadCacheAt(file.string()), saved);
     EXPECT_TRUE(testfiles::temporariesOf(file).empty());
   }
 }

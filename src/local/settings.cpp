@@ -123,9 +123,9 @@ std::optional<std::string> settingAt(std::string_view section, std::string_view 
 
 std::string settingsPath() { return fsio::join(dataDir(), "settings.ini"); }
 
-Result<Settings> LoadSettings() { return loadSettings(settingsPath()); }
+Result<Settings> LoadSettings() { return loadSettingsAt(settingsPath()); }
 
-Result<Settings> loadSettings(const std::string& path) {
+Result<Settings> loadSettingsAt(const std::string& path) {
   auto lines = readLines(path);
   if (!lines) return failure(lines.error());
   Settings settings;
@@ -141,9 +141,9 @@ Result<Settings> loadSettings(const std::string& path) {
   return settings;
 }
 
-Error SaveSettings(const Settings& changes) { return saveSettings(settingsPath(), changes); }
+Error SaveSettings(const Settings& changes) { return saveSettingsAt(settingsPath(), changes); }
 
-Error saveSettings(const std::string& path, const Settings& changes) {
+Error saveSettingsAt(const std::string& path, const Settings& changes) {
   for (const auto& [name, value] : changes)
     if (value.find_first_of("\r\n") != std::string::npos)
       return newError("settings can't contain line breaks");

@@ -14,9 +14,11 @@ namespace skid::local {
 // an absent name leaves its lines alone, an empty value removes them.
 using Settings = std::map<std::string, std::string>;
 
-// loadSettings(settingsPath()).
+// The operations keep their given names; their bodies, by path, are
+// loadSettingsAt and saveSettingsAt (settings_internal.h).
+// loadSettingsAt(settingsPath()).
 Result<Settings> LoadSettings();
-// saveSettings(settingsPath(), changes).
+// saveSettingsAt(settingsPath(), changes).
 Error SaveSettings(const Settings& changes);
 
 }  // namespace skid::local

@@ -42,7 +42,8 @@ inline constexpr std::array<KnownSetting, 18> knownSettings{{
 }};
 
 // One section of a file being rewritten: its name (empty before the first
-// header) and its lines in file order, the header line first.
+// header) and its lines in file order, the header line first. The type
+// keeps its given name, lower-case as it is.
 struct iniBlock {
   std::string section;
   std::vector<std::string> lines;
@@ -74,16 +75,16 @@ std::optional<std::string> settingAt(std::string_view section, std::string_view 
 
 // The known settings the file sets (a later line wins); the error when the
 // file exists but can't be read.
-Result<Settings> loadSettings(const std::string& path);
+Result<Settings> loadSettingsAt(const std::string& path);
 // Merges changes into the file and replaces it through path + ".tmp" (mode
 // 0644) and a rename. Refuses values with line breaks ("settings can't
 // contain line breaks") and a "GameDir" without Skid.exe ("the game folder
 // needs Skid.exe in it") without writing anything. Saves within this process
 // are serialised (each is a read–merge–write of the shared file).
-Error saveSettings(const std::string& path, const Settings& changes);
+Error saveSettingsAt(const std::string& path, const Settings& changes);
 
 namespace detail {
-// Tests only: the rename step of saveSettings (std::filesystem::rename when
+// Tests only: the rename step of saveSettingsAt (std::filesystem::rename when
 // empty), so that a failing rename can be shown.
 fsio::RenameFn& settingsRename();
 }  // namespace detail

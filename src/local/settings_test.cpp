@@ -155,7 +155,7 @@ TEST_F(SettingsFile, ReadLines) {
       {"\xEF\xBB\xBF[x]\n", {"\xEF\xBB\xBF[x]"}},
   };
   for (const auto& r : rows) {
-    spit(at("f.txt"), r.text);
+    writeText(at("f.txt"), r.text);
     auto lines = readLines(at("f.txt"));
     ASSERT_TRUE(lines) << lines.error().text();
     EXPECT_EQ(*lines, r.want) << ::testing::PrintToString(r.text);
@@ -197,7 +197,7 @@ TEST_F(SettingsFile, Loading) {
         {"Bloom", "r"}}},
   };
   for (const auto& r : rows) {
-    spit(settingsPath(), r.text);
+    writeText(settingsPath(), r.text);
     auto settings = LoadSettings();
     EXPECT_TRUE(settings.has_value()) << r.what;
     EXPECT_EQ(settings.value_or(Settings{}), r.want) << r.what;
@@ -295,7 +295,7 @@ TEST_F(SettingsFile, Saving) {
   for (const auto& r : kSaveRows) {
     std::error_code ec;
     fs::remove_all(dataDir(), ec);
-    if (r.before) spit(settingsPath(), *r.before);
+    if (r.before) writeText(settingsPath(), *r.before);
     Error err = SaveSettings(r.changes);
     ASSERT_FALSE(err) << r.what << ": " << err.text();
     EXPECT_EQ(slurp(settingsPath()), r.after) << r.what;
@@ -328,7 +328,7 @@ TEST_F(SettingsFile, SaveCreatesTheDataFolder) {
 
 TEST_F(SettingsFile, GameDirWithTheGame) {
   fs::path game = fs::path(root) / "My Games" / "Skid";
-  spit(game / "Skid.exe", "MZ");
+  writeText(game / "Skid.exe", "MZ");
   std::string dir = fsio::fromPath(game);
   ASSERT_FALSE(SaveSettings({{"GameDir", dir}}));
   EXPECT_EQ(slurp(settingsPath()), "GameDir=" + dir + "\n");
@@ -337,7 +337,7 @@ TEST_F(SettingsFile, GameDirWithTheGame) {
 
 TEST_F(SettingsFile, RefusalsWriteNothing) {
   fs::create_directories(at("nogame"));
-  spit(at("file"), "not a folder");
+  writeText(at("file"), "not a folder");
   struct Row {
     Settings changes;
     std::string message;
@@ -361,7 +361,7 @@ TEST_F(SettingsFile, RefusalsWriteNothing) {
     EXPECT_EQ(err.text(), r.message);
     EXPECT_FALSE(fs::exists(dataDir()));
 
-    spit(settingsPath(), before);
+    writeText(settingsPath(), before);
     err = SaveSettings(r.changes);
     ASSERT_TRUE(err);
     EXPECT_EQ(err.text(), r.message);
@@ -383,15 +383,15 @@ TEST_F(SettingsFile, AFolderInTheFilesPlaceIsAnErrorAndLeavesNoTemporaryFile) {
 // nothing. Linux already refuses the read ("not a directory"); Windows reads
 // the path as missing and refuses the folder's creation.
 TEST_F(SettingsFile, AFileInTheDataFoldersPlaceIsAnError) {
-  spit(at("blocked"), "a file");
-  Error err = saveSettings(at("blocked/settings.ini"), {{"Relay", "on"}});
+  writeText(at("blocked"), "a file");
+  Error err = saveSettingsAt(at("blocked/settings.ini"), {{"Relay", "on"}});
   ASSERT_TRUE(err);
 #ifndef _WIN32
   EXPECT_EQ(err.text(), "open " + at("blocked/settings.ini") + ": not a directory");
-  EXPECT_FALSE(loadSettings(at("blocked/settings.ini")).has_value());
+  EXPECT_FALSE(loadSettingsAt(at("blocked/settings.ini")).has_value());
 #endif
   EXPECT_EQ(slurp(at("blocked")), "a file");
-  EXPECT_TRUE(loadSettings(at("blocked/settings.ini")).value_or(Settings{}).empty());
+  EXPECT_TRUE(loadSettingsAt(at("blocked/settings.ini")).value_or(Settings{}).empty());
 }
 
 // A game or data folder others can write to may hold anything under a
@@ -400,8 +400,8 @@ TEST_F(SettingsFile, AFileInTheDataFoldersPlaceIsAnError) {
 // each is removed when it is named like a save's leftover, and the save
 // goes to a name nobody could guess.
 TEST_F(SettingsFile, PlantedTemporariesAreNeverWrittenThrough) {
-  spit(settingsPath(), "Relay=on\n");
-  spit(at("players-file"), "the player's own\n");
+  writeText(settingsPath(), "Relay=on\n");
+  writeText(at("players-file"), "the player's own\n");
   const std::string leftover = settingsPath() + ".0123456789abcdef.tmp";
   std::error_code noLinks;  // Windows makes links only for some users, Wine none
   fs::create_symlink(at("players-file"), settingsPath() + ".tmp", noLinks);
@@ -427,7 +427,7 @@ TEST_F(SettingsFile, ATemporaryThatCantBeCreatedIsAnError) {
 }
 
 TEST_F(SettingsFile, FailedRenameRemovesTheTemporaryFile) {
-  spit(settingsPath(), "Relay=on\r\n");
+  writeText(settingsPath(), "Relay=on\r\n");
   fs::path seenFrom;
   detail::settingsRename() = [&](const fs::path& from, const fs::path&) {
     seenFrom = from;
@@ -451,7 +451,7 @@ TEST_F(SettingsFile, FailedRenameRemovesTheTemporaryFile) {
 }
 
 TEST_F(SettingsFile, ALeftoverTemporaryFileIsRemoved) {
-  spit(settingsPath() + ".0123456789abcdef.tmp", std::string(1000, 'x'));
+  writeText(settingsPath() + ".0123456789abcdef.tmp", std::string(1000, 'x'));
   ASSERT_FALSE(SaveSettings({{"Relay", "on"}}));
   EXPECT_EQ(slurp(settingsPath()), "Relay=on\n");
   EXPECT_TRUE(testfiles::temporariesOf(settingsPath()).empty());
@@ -460,7 +460,7 @@ TEST_F(SettingsFile, ALeftoverTemporaryFileIsRemoved) {
 // Each save is a read–merge–write of the whole file; serialised, no change
 // is lost when many threads save different settings at once.
 TEST_F(SettingsFile, ConcurrentSavesLoseNothing) {
-  spit(settingsPath(), "; shared with the game\r\n");
+  writeText(settingsPath(), "; shared with the game\r\n");
   std::vector<std::thread> threads;
   std::vector<Error> errors(knownSettings.size());
   for (size_t i = 0; i < knownSettings.size(); ++i)

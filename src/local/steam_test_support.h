@@ -3,7 +3,6 @@
 // answers from maps, and Steam roots, libraries and game folders built in a
 // temporary folder with Steam's own file shapes.
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/files_test_support.h"
 #include "base/fsio.h"
 #include "build_constants.h"
 #include "local/steam_files_test_support.h"
@@ -63,10 +63,7 @@ struct RegistryGuard {
   }
 };
 
-inline void writeText(const fs::path& file, std::string_view text) {
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << text;
-}
+using testfiles::writeText;
 
 // Text as Steam quotes it: backslashes and quotes escaped.
 inline std::string vdfQuoted(const std::string& text) {

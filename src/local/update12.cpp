@@ -87,7 +87,7 @@ Result<std::string> FetchUpdate12(const Context& ctx, const std::string& url, co
 
 Error UpdateGame(const Context& ctx, const std::string& installer, const std::string& gameDir, const std::string& disc,
                  const Stages& stages, const std::string& url, const std::string& sha256) {
-  installerRun first{installer, {"--update", gameDir}};
+  InstallerRun first{installer, {"--update", gameDir}};
   if (!disc.empty()) first.args.push_back(disc);
   Error err = runInstaller(ctx, first, stages);
   if (!err) return {};
@@ -110,7 +110,7 @@ Error RepairGame(const Context& ctx, const std::string& installer, const std::st
   if (!fromDisc.empty()) {
     if (disc.empty())
       return newError("these files need your Skid disc or Skid.iso to repair: " + joinList(fromDisc, ", "));
-    installerRun run{installer, {"--repair", gameDir, disc}};
+    InstallerRun run{installer, {"--repair", gameDir, disc}};
     run.args.insert(run.args.end(), fromDisc.begin(), fromDisc.end());
     if (Error e = runInstaller(ctx, run, stages)) return e;
   }

@@ -16,6 +16,7 @@
 
 namespace skid::local {
 
+// vdfKind, vdfToken and vdf keep their given names, lower-case though they are types.
 enum class vdfKind : std::uint8_t { text = 0, open = 1, close = 2 };
 
 struct vdfToken {

@@ -19,6 +19,7 @@ namespace skid::local {
 using Tick = std::function<void(std::int64_t)>;
 
 // A reader that stops when its context ends and reports the bytes read so far.
+// The type keeps its given name, lower-case as it is.
 struct ctxReader {
   Context ctx;
   std::ifstream* r = nullptr;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "base/json.h"
+#include "base/fold.h"
 #include "platform/http.h"
 
 namespace skid::http {

@@ -104,7 +104,7 @@ std::string handOverFromChild(const std::string& id, std::vector<std::string> ar
   EXPECT_TRUE(child) << child.error().text();
   if (!child) return std::string();
   std::string answer = readLine(**child);
-  (*child)->wait();
+  (void)(*child)->wait();  // only reaped: its answer is what the tests check
   return answer;
 }
 
@@ -138,7 +138,7 @@ TEST_F(InstanceTest, ListenerInAnotherProcess) {
     auto squatter = listenInChild(id);
     ASSERT_TRUE(squatter);
     EXPECT_EQ(readLine(*squatter), "refused") << "a second listener, even in another process";
-    squatter->wait();
+    (void)squatter->wait();  // only reaped: its answer is what the test checks
   }
 
   auto first = listenInChild(id);

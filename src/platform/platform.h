@@ -1,7 +1,8 @@
 #pragma once
 // The operating-system layer. Everything here has one implementation per
 // platform (linux/, win32/); nothing outside src/platform and src/shell
-// looks at the OS directly.
+// looks at the OS directly. What src/base needs of the system lies beneath
+// it, in os/ (os.h), which includes nothing else of the tree.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,13 @@ std::string userConfigDir();
 // read from the process's own command line, since argv is in the ANSI code
 // page and loses letters outside it (a folder name in a launch link).
 std::vector<std::string> programArgs(int argc, char** argv);
+
+// Standard output for a window program. On Windows the launcher has no
+// console of its own (it starts from links and the Start menu), yet
+// `--browser` prints its address first: to the handles it inherited (a
+// pipe from a test or a script) or, failing those, to the console of the
+// program that started it. Nothing to do elsewhere.
+void useInheritedOutput();
 
 }  // namespace skid::platform
 

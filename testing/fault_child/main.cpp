@@ -110,13 +110,13 @@ Error run(const std::vector<std::string>& a) {
       size_t eq = a[i].find('=');
       changes[a[i].substr(0, eq)] = eq == std::string::npos ? "" : a[i].substr(eq + 1);
     }
-    return local::saveSettings(a.at(1), changes);
+    return local::saveSettingsAt(a.at(1), changes);
   }
   if (op == "cache-save") {
-    local::Cache cache = local::loadCache(a.at(1));
+    local::Cache cache = local::loadCacheAt(a.at(1));
     cache.LastNickname = a.at(2);
     cache.GameAccountID = std::stoll(a.at(3));
-    return local::saveCache(a.at(1), cache);
+    return local::saveCacheAt(a.at(1), cache);
   }
   if (op == "download") {
     release::Asset asset{"file.zip", a.at(1), std::stoll(a.at(3)), a.at(4)};

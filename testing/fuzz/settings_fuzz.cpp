@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace skid::local;
   const std::string path = fuzz::put("settings.ini", data, size);
-  auto read = loadSettings(path);
+  auto read = loadSettingsAt(path);
   if (!read) __builtin_trap();
   const Settings& loaded = *read;
   for (const auto& [name, value] : loaded)
@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A change to one setting in each section, and one removed: what is read
   // back is what was saved, and the rest stays as it was.
   Settings changes{{"Relay", "fuzz.invalid:1"}, {"DrawDistance", "2.5"}, {"ShowFPS", ""}};
-  if (saveSettings(path, changes)) return 0;
-  auto reread = loadSettings(path);
+  if (saveSettingsAt(path, changes)) return 0;
+  auto reread = loadSettingsAt(path);
   if (!reread) __builtin_trap();
   Settings& again = *reread;
   if (again["Relay"] != "fuzz.invalid:1" || again["DrawDistance"] != "2.5" || again.contains("ShowFPS"))

@@ -11,7 +11,8 @@ namespace {
 constexpr DWORD kCredTypeGeneric = 1;
 constexpr DWORD kCredPersistLocalMachine = 2;
 
-// CREDENTIALW, field for field as Windows defines it.
+// CREDENTIALW, field for field as Windows defines it (the type keeps its
+// given name, lower-case as it is).
 struct credential {
   DWORD Flags;
   DWORD Type;

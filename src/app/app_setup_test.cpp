@@ -135,8 +135,8 @@ TEST_F(SetUpTest, UpdatesWithoutAFeedStillDescribeTheGame) {
 // working folder, even when that folder holds a set-up game.
 TEST_F(SetUpTest, NoGameFolderMeansNoFolderNotTheWorkingOne) {
   fs::path dir = game(testing::ExeForm::V12);
-  local::localtest::spit(dir / "dinput8.dll", "d");
-  local::localtest::spit(dir / "skid-windows-patch.txt", "1.2.0\ndinput8.dll\n");
+  local::localtest::writeText(dir / "dinput8.dll", "d");
+  local::localtest::writeText(dir / "skid-windows-patch.txt", "1.2.0\ndinput8.dll\n");
   fs::remove(dir / "binkw32.dll");  // a bad file a check or repair would act on
   const fs::path before = fs::current_path();
   fs::current_path(dir);
@@ -311,7 +311,7 @@ TEST_F(SetUpTest, UpdateLauncherStartsTheCheckedInstallerAndQuits) {
   env.set("TMP", tmp.string());  // Windows's names for the temporary folder
   env.set("TEMP", tmp.string());
   fs::path victim = fs::path(root) / "victim.txt";
-  local::localtest::spit(victim, "keep me");
+  local::localtest::writeText(victim, "keep me");
 #ifdef _WIN32
   fs::copy_file(victim, tmp / name);
 #else

@@ -1,15 +1,11 @@
-#include "console.h"
-
-#ifdef _WIN32
 #include <windows.h>
 
 #include <cstdio>
 #include <io.h>
-#endif
 
-namespace skid {
+#include "platform/platform.h"
 
-#ifdef _WIN32
+namespace skid::platform {
 
 namespace {
 
@@ -26,10 +22,4 @@ void useInheritedOutput() {
   (void)std::freopen("CONOUT$", "w", stderr);
 }
 
-#else
-
-void useInheritedOutput() {}
-
-#endif
-
-}  // namespace skid
+}  // namespace skid::platform

@@ -101,7 +101,8 @@ class App {
 
   // Called once by the shell, on a thread of its own, with the window context.
   void startup(Window window);
-  // The window context; null before start-up.
+  // The window; null before start-up. It keeps its given name, though it is
+  // no cancellation Context (those come from work()).
   Window context() const;
 
   // A context that ends after `limit` or when its cancel function is called;

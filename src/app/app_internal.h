@@ -11,7 +11,8 @@
 namespace skid {
 
 // No error when err is, or wraps, the error of a cancelled context;
-// otherwise err unchanged (a deadline stays an error).
+// otherwise err unchanged (a deadline stays an error). It keeps its given
+// name: it filters an error, where isCanceled (base/context.h) tests one.
 Error cancelled(const Error& err);
 
 // Refuses while the game runs.

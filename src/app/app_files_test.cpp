@@ -122,8 +122,8 @@ TEST_F(AppFilesTest, PatchRemovalAndDialogs) {
   EXPECT_EQ(app.RemovePatch().text(), "the Launcher hasn't found your Skid folder");
   EXPECT_TRUE(app.PatchItems().empty());
   useGame();
-  local::localtest::spit(game / "dinput8.dll", "d");
-  local::localtest::spit(game / "skid-windows-patch.txt", "1.0\ndinput8.dll\n");
+  local::localtest::writeText(game / "dinput8.dll", "d");
+  local::localtest::writeText(game / "skid-windows-patch.txt", "1.0\ndinput8.dll\n");
   EXPECT_EQ(app.PatchItems(), (std::vector<std::string>{"dinput8.dll", "skid-windows-patch.txt"}));
   EXPECT_FALSE(app.RemovePatch());
   EXPECT_FALSE(fs::exists(game / "dinput8.dll"));

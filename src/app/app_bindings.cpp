@@ -1,4 +1,5 @@
-// The operations the page can call, by name. Each area adds its own here.
+// The operations the page can call, by name, with the types of their
+// arguments: the one table of them.
 #include "app.h"
 
 namespace skid {
