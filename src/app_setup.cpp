@@ -26,7 +26,8 @@ using std::chrono::minutes;
 
 Result<release::Release> latestRelease(const Context& ctx) {
   return release::Manifest(ctx, devEnv("SKID_RELEASE_MANIFEST_URL", build::feedURL),
-                           devEnv("SKID_UPDATES_BASE", build::updatesBase));
+                           devEnv("SKID_UPDATES_BASE", build::updatesBase),
+                           devEnv("SKID_RELEASE_PUBLIC_KEY", build::releasePublicKey));
 }
 
 std::pair<std::string, std::string> hosted12() {

@@ -47,8 +47,13 @@ struct Release {
   std::string Offer(std::string_view assetURL, std::string_view installed) const;
 };
 
-// Reads the feed at feedURL; asset addresses are built on base.
-Result<Release> Manifest(const Context& ctx, const std::string& feedURL, const std::string& base);
+// Reads the feed at feedURL; asset addresses are built on base. With a
+// publicKey (minisign's base64 line) the feed must carry that key's
+// signature at feedURL + ".minisig", checked over the exact bytes read,
+// or it is refused like a feed that can't be read; without one nothing is
+// asked beyond the feed.
+Result<Release> Manifest(const Context& ctx, const std::string& feedURL, const std::string& base,
+                         std::string_view publicKey = {});
 
 // True when a is newer than b. When both have the same three numbers, a text
 // without "-" (a final release) is newer than one with "-" (a pre-release).
