@@ -198,4 +198,14 @@ bool Newer(std::string_view a, std::string_view b) {
   return !aPre && bPre;
 }
 
+Error LauncherUpgrade(const Release& rel, std::string_view running) {
+  if (Newer(rel.Tag, running)) return {};
+  return errorf("the latest release's launcher %s isn't newer than this one (%s)", rel.Version(), running);
+}
+
+Error PatchUpgrade(const Release& rel, std::string_view installed) {
+  if (installed.empty() || !Newer(installed, rel.Tag)) return {};
+  return errorf("the latest Windows Patch release %s is older than the installed %s", rel.Version(), installed);
+}
+
 }  // namespace skid::release
