@@ -14,8 +14,9 @@ else()
   set(SKID_PACKAGE_VERSION 0.0.0~dev)
 endif()
 set(linux ${CMAKE_SOURCE_DIR}/packaging/linux)
-# A launcher of a game, in the games section: the program goes to /usr/games
-# (on the PATH of every Debian login), its manual page to section 6.
+# A launcher of a game, in the games section: the program goes to /usr/games,
+# its manual page to section 6. /usr/games is not on every PATH (root's, a
+# service's), so the desktop entry names the program by its full path.
 install(TARGETS skid-launcher RUNTIME DESTINATION games)
 install(FILES ${linux}/${SKID_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${linux}/${SKID_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
