@@ -1,4 +1,5 @@
 import { readFileSync } from "node:fs";
+import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vitest/config";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
 import { contentSecurityPolicy, type PageConfig } from "./config/page-config.ts";
@@ -42,6 +43,8 @@ const woff2Only = {
   },
 };
 
+const lucideIcons = fileURLToPath(new URL("./node_modules/@lucide/svelte/dist/icons/", import.meta.url));
+
 // The page is compiled into the launcher: one script, one style sheet and the
 // font files, with no chunking and no inlined assets.
 export default defineConfig(() => {
@@ -49,6 +52,11 @@ export default defineConfig(() => {
   return {
     plugins: [svelte(), securityPolicy(config)],
     base: "/",
+    resolve: {
+      // Lucide's icon data lives in the module part of each icon's component,
+      // which the package's exports don't list (they name the components).
+      alias: [{ find: /^lucide-icon-data\/(.*)$/, replacement: `${lucideIcons}$1` }],
+    },
     define: {
       __SKID_SITE_URL__: JSON.stringify(config?.siteUrl ?? "https://site.test"),
     },
