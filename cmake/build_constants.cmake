@@ -4,7 +4,7 @@
 #   cmake -B build -DSKID_VERSION=0.9.0 -DSKID_BUILTIN_SITE_URL=https://... \
 #         -DSKID_BUILTIN_FEED_URL=https://.../latest-windows.json \
 #         -DSKID_BUILTIN_UPDATES_BASE=http://... -DSKID_UPDATE12_SHA256=<64 hex> \
-#         -DSKID_STEAM_APP_ID=<id>
+#         -DSKID_STEAM_APP_ID=<id> -DSKID_RELEASE_PUBLIC_KEY=<minisign public key>
 set(SKID_VERSION "" CACHE STRING "launcher version (0.9.0); packages need one")
 # A development build honours what tests and the demo need and players must
 # never meet: the dialogs' scripted answers (SKID_TEST_DIALOGS) and the
@@ -22,6 +22,15 @@ set(SKID_BUILTIN_UPDATES_BASE "http://updates.skid-lan-ce.invalid" CACHE STRING 
 set(SKID_BUILTIN_UPDATE12_URL "" CACHE STRING "hosted 1.2 update; empty: <update file host>/skid-1.2-update/1.2/skid-1.2-update.zip")
 set(SKID_UPDATE12_SHA256 "" CACHE STRING "pinned SHA-256 of the hosted 1.2 update (64 lower-case hex digits)")
 set(SKID_STEAM_APP_ID "0" CACHE STRING "the game's Steam app id")
+# The publisher's minisign public key (its base64 line, "RW..."): the release
+# feed must carry its signature. Empty: the feed is taken unsigned, checked
+# only by the sizes and digests it names. A development build also takes the
+# key from the environment (SKID_RELEASE_PUBLIC_KEY), so that the tests sign
+# their fake feed with a key of their own without a build of their own.
+set(SKID_RELEASE_PUBLIC_KEY "" CACHE STRING "minisign public key the release feed must be signed with; empty: none")
+if(NOT SKID_RELEASE_PUBLIC_KEY STREQUAL "" AND NOT SKID_RELEASE_PUBLIC_KEY MATCHES "^RW[A-Za-z0-9+/]+$")
+  message(FATAL_ERROR "SKID_RELEASE_PUBLIC_KEY is not a minisign public key (the base64 line, RW...)")
+endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/src/build_constants.h.in
                ${CMAKE_BINARY_DIR}/generated/build_constants.h @ONLY)

@@ -1,18 +1,45 @@
 # The Linux install layout and its Debian package (cpack in the build folder
 # makes skid-lan-ce-launcher_<version>_amd64.deb): the launcher, a desktop
-# entry that makes it the handler of skid: links, and its icon. The package
+# entry that makes it the handler of skid: links, its AppStream metainfo, its
+# icon, manual page, copyright file and changelog. The package
 # manager updates it; the launcher has no self-update on Linux.
 include(GNUInstallDirs)
 
 set(SKID_APP_ID net.quillon.SkidLauncher)
-install(TARGETS skid-launcher RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/${SKID_APP_ID}.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/linux/${SKID_APP_ID}.svg
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+set(SKID_PACKAGE_NAME skid-lan-ce-launcher)
+set(SKID_PACKAGE_MAINTAINER "Skid LAN CE developers <launcher@skid-lan-ce.invalid>")
+if(SKID_VERSION)
+  set(SKID_PACKAGE_VERSION ${SKID_VERSION})
+else()
+  set(SKID_PACKAGE_VERSION 0.0.0~dev)
+endif()
+set(linux ${CMAKE_SOURCE_DIR}/packaging/linux)
+# A launcher of a game, in the games section: the program goes to /usr/games,
+# its manual page to section 6. /usr/games is not on every PATH (root's, a
+# service's), so the desktop entry names the program by its full path.
+install(TARGETS skid-launcher RUNTIME DESTINATION games)
+install(FILES ${linux}/${SKID_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${linux}/${SKID_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${linux}/${SKID_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${linux}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${SKID_PACKAGE_NAME})
+
+# The changelog of this version (dated when configured, or at
+# SOURCE_DATE_EPOCH) and the manual page, compressed as Debian wants them:
+# gzip -9 without a name or time stamp of its own.
+string(TIMESTAMP SKID_PACKAGE_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+configure_file(${linux}/changelog.in ${CMAKE_BINARY_DIR}/package-docs/changelog @ONLY)
+set(package_docs ${CMAKE_BINARY_DIR}/package-docs)
+add_custom_command(OUTPUT ${package_docs}/changelog.gz ${package_docs}/skid-launcher.6.gz
+  COMMAND gzip -9nc ${package_docs}/changelog > ${package_docs}/changelog.gz
+  COMMAND gzip -9nc ${linux}/skid-launcher.6 > ${package_docs}/skid-launcher.6.gz
+  DEPENDS ${package_docs}/changelog ${linux}/skid-launcher.6
+  COMMENT "Compressing the package's changelog and manual page")
+add_custom_target(skid_package_docs ALL DEPENDS ${package_docs}/changelog.gz ${package_docs}/skid-launcher.6.gz)
+install(FILES ${package_docs}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${SKID_PACKAGE_NAME})
+install(FILES ${package_docs}/skid-launcher.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME skid-lan-ce-launcher)
+set(CPACK_PACKAGE_NAME ${SKID_PACKAGE_NAME})
 set(CPACK_PACKAGE_VENDOR "Skid LAN CE")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Launcher for the community edition of the racing game Skid")
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
@@ -26,15 +53,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 set(CPACK_SKID_DEVELOPMENT_BUILD ${SKID_DEVELOPMENT_BUILD})
 set(CPACK_SKID_VERSION "${SKID_VERSION}")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_check.cmake)
-if(SKID_VERSION)
-  set(CPACK_PACKAGE_VERSION ${SKID_VERSION})
-else()
-  set(CPACK_PACKAGE_VERSION 0.0.0~dev)
-endif()
+set(CPACK_PACKAGE_VERSION ${SKID_PACKAGE_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Skid LAN CE developers <launcher@skid-lan-ce.invalid>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SKID_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries from dpkg-shlibdeps; xdg-open opens the system browser for the

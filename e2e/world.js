@@ -2,7 +2,7 @@
 // (testing/fake-world), a release host of the test's own in front of it, the
 // launcher's browser shell in a private D-Bus session with its own keyring,
 // and a Chromium page on it. Everything listens on 127.0.0.1 only.
-import { execFile, spawn } from "node:child_process";
+import { execFile, execFileSync, spawn } from "node:child_process";
 import {
   appendFileSync,
   copyFileSync,
@@ -64,10 +64,16 @@ export async function closeBrowser() {
 
 // A release host: the fake world's files, a feed the test can swap, and
 // downloads the test can hold half-way.
+// The feed is signed with the fake world's release key, as the launcher
+// (given its public key) requires.
 class ReleaseHost {
-  constructor(dir) {
+  constructor(dir, signingKey) {
     this.dir = dir;
+    this.signingKey = signingKey;
     this.feed = readFileSync(path.join(dir, "latest-windows.json"), "utf8");
+    this.sentFeed = this.feed;
+    this.signatures = new Map();
+    this.unsigned = false; // true: the signature is missing (404)
     this.holdFeed = false;
     this.holdDownloads = false;
     this.waiting = [];
@@ -97,8 +103,17 @@ class ReleaseHost {
     if (url.pathname === "/latest-windows.json") {
       return this.whenReleased(
         () => this.holdFeed,
-        () => res.writeHead(200, { "Content-Type": "application/json" }).end(this.feed),
+        () => {
+          this.sentFeed = this.feed;
+          res.writeHead(200, { "Content-Type": "application/json" }).end(this.feed);
+        },
       );
+    }
+    // The signature of the feed last sent, so that a feed swapped between
+    // the launcher's two reads still comes with its own.
+    if (url.pathname === "/latest-windows.json.minisig") {
+      if (this.unsigned) return res.writeHead(404).end();
+      return res.writeHead(200, { "Content-Type": "text/plain" }).end(this.signature(this.sentFeed));
     }
     const file = path.join(this.dir, path.normalize(decodeURIComponent(url.pathname)));
     if (!file.startsWith(this.dir + path.sep)) return res.writeHead(403).end();
@@ -119,6 +134,24 @@ class ReleaseHost {
         ),
       )
       .pipe(res, { end: false });
+  }
+
+  // The minisign signature of a feed text, made once per text.
+  signature(feed) {
+    if (!this.signatures.has(feed)) {
+      const file = path.join(path.dirname(this.signingKey), `feed-${this.signatures.size}.json`);
+      writeFileSync(file, feed);
+      execFileSync("minisign", ["-S", "-s", this.signingKey, "-m", file], { stdio: "ignore" });
+      this.signatures.set(feed, readFileSync(`${file}.minisig`));
+    }
+    return this.signatures.get(feed);
+  }
+
+  // Serves feed with the signature of the feed served until now: another
+  // document under a true signature, as a tampered host would.
+  forge(feed) {
+    this.signatures.set(feed, this.signature(this.feed));
+    this.feed = feed;
   }
 
   // Offers a Windows Patch release made for the test, with the fake
@@ -162,7 +195,7 @@ export class World {
     this.env = { ...process.env };
     for (const m of stdout.matchAll(/^export (\w+)='([^']*)'$/gm)) this.env[m[1]] = m[2];
     this.site = this.env.SKID_EVENT_URL;
-    this.host = new ReleaseHost(path.join(this.sb, "files"));
+    this.host = new ReleaseHost(path.join(this.sb, "files"), this.env.SKID_FAKE_RELEASE_KEY);
     await this.host.start();
     this.env.SKID_RELEASE_MANIFEST_URL = `${this.host.url}/latest-windows.json`;
     this.env.SKID_UPDATES_BASE = this.host.url;

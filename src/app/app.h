@@ -150,10 +150,13 @@ class App {
   Error InstallGameFiles(const std::string& source, const std::string& unused, const std::string& target);
   Error repair(std::string source);
   Error InstallGame();
-  Result<PatchDownload> downloadPatch(const Context& ctx);
+  // With `installed`, a release older than that patch is refused before
+  // anything is downloaded.
+  Result<PatchDownload> downloadPatch(const Context& ctx, const std::string& installed = {});
   // Downloads the Windows Patch, runs fn with it and deletes it again; a
   // cancellation ends quietly.
-  Error withPatch(const Context& ctx, const std::function<Error(const PatchDownload&)>& fn);
+  Error withPatch(const Context& ctx, const std::function<Error(const PatchDownload&)>& fn,
+                  const std::string& installed = {});
   // stages as the callback the game installer's steps take.
   Stages stagesCallback();
 

@@ -26,7 +26,8 @@ using std::chrono::minutes;
 
 Result<release::Release> latestRelease(const Context& ctx) {
   return release::Manifest(ctx, devEnv("SKID_RELEASE_MANIFEST_URL", build::feedURL),
-                           devEnv("SKID_UPDATES_BASE", build::updatesBase));
+                           devEnv("SKID_UPDATES_BASE", build::updatesBase),
+                           devEnv("SKID_RELEASE_PUBLIC_KEY", build::releasePublicKey));
 }
 
 std::pair<std::string, std::string> hosted12() {
@@ -34,11 +35,12 @@ std::pair<std::string, std::string> hosted12() {
           devEnv("SKID_12_UPDATE_SHA256", local::builtinUpdate12SHA256())};
 }
 
-Result<PatchDownload> App::downloadPatch(const Context& ctx) {
+Result<PatchDownload> App::downloadPatch(const Context& ctx, const std::string& installed) {
   auto rel = latestRelease(ctx);
   if (!rel) return failure(rel.error());
   auto asset = rel->WindowsPatch();
   if (!asset) return failure(newError("the latest release has no Windows Patch download"));
+  if (Error e = release::PatchUpgrade(*rel, installed)) return failure(e);
   auto dir = TempDir::make("", "skid-patch-*");
   if (!dir) return failure(dir.error());
   auto folder = std::make_shared<TempDir>(std::move(*dir));
@@ -48,8 +50,9 @@ Result<PatchDownload> App::downloadPatch(const Context& ctx) {
   return PatchDownload{zip, version, [folder] { (void)folder->remove(); }};  // best effort: only temporary files
 }
 
-Error App::withPatch(const Context& ctx, const std::function<Error(const PatchDownload&)>& fn) {
-  auto download = downloadPatch(ctx);
+Error App::withPatch(const Context& ctx, const std::function<Error(const PatchDownload&)>& fn,
+                     const std::string& installed) {
+  auto download = downloadPatch(ctx, installed);
   if (!download) return cancelled(download.error());
   Defer cleanup{download->cleanup};
   return cancelled(fn(*download));
@@ -62,14 +65,18 @@ Stages App::stagesCallback() {
 Error App::InstallGame() {
   if (Error e = gameStopped()) return e;
   std::string dir = local::GameDir();
-  if (dir.empty() || local::PatchVersion(dir).empty()) return newError("set up Skid first");
+  std::string installed = local::PatchVersion(dir);
+  if (dir.empty() || installed.empty()) return newError("set up Skid first");
   auto [ctx, cancel] = work(minutes(30));
   Defer release{cancel};
-  return withPatch(ctx, [&](const PatchDownload& patch) {
-    // The game may have been started during the download.
-    if (Error e = gameStopped()) return e;
-    return local::UpdatePatch(ctx, patch.zip, dir, patch.version);
-  });
+  return withPatch(
+      ctx,
+      [&](const PatchDownload& patch) {
+        // The game may have been started during the download.
+        if (Error e = gameStopped()) return e;
+        return local::UpdatePatch(ctx, patch.zip, dir, patch.version);
+      },
+      installed);
 }
 
 Error App::SetUp(const std::string& dir) {

@@ -95,6 +95,13 @@ TEST_F(SetUpTest, BringsACopyTo12AndInstallsThePatch) {
   ASSERT_FALSE(app.InstallGame());
   EXPECT_EQ(local::PatchVersion(dir.string()), "1.4.0");
   EXPECT_FALSE(tempLeft());
+
+  // An older release back in the feed (a replayed one) is never installed.
+  publish("1.3.0");
+  const int downloads = host.hits("/v1.3.0/skid-windows-patch-v1.3.0.zip");
+  EXPECT_EQ(app.InstallGame().text(), "the latest Windows Patch release 1.3.0 is older than the installed 1.4.0");
+  EXPECT_EQ(local::PatchVersion(dir.string()), "1.4.0");
+  EXPECT_EQ(host.hits("/v1.3.0/skid-windows-patch-v1.3.0.zip"), downloads) << "refused before the download";
 }
 
 TEST_F(SetUpTest, RefusalsComeBeforeAnyDownload) {

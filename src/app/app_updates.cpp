@@ -69,6 +69,10 @@ Error App::UpdateLauncher() {
   if (!rel) return rel.error();
   auto asset = rel->Asset(launcherPrefix, launcherSuffix);
   if (!asset || asset->SHA256.empty()) return newError("the latest release has no checked Windows Launcher download");
+  // A development build without a version has nothing to compare with; the
+  // installer's test updates one all the same.
+  if (!(devBuild() && version().empty()))
+    if (Error e = release::LauncherUpgrade(*rel, version())) return e;
   std::error_code ec;
   // The asset's name comes from the feed: only its last element is used, so
   // it can't place the installer outside its folder.

@@ -18,6 +18,8 @@ void initGcrypt() {
 
 }  // namespace
 
+void initCrypto() { initGcrypt(); }
+
 struct Digest::Impl {
   gcry_md_hd_t handle = nullptr;
   int algorithm = 0;

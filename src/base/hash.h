@@ -28,6 +28,9 @@ class Digest {
 std::string sha256Hex(std::string_view data);
 std::string toHex(const unsigned char* data, size_t size);
 
+// Readies libgcrypt once; code that calls the library itself calls this first.
+void initCrypto();
+
 // Cryptographically random bytes from the same library.
 std::string randomBytes(size_t count);
 

@@ -5,6 +5,7 @@
 #include "platform/http.h"
 #include "release/feed_internal.h"
 #include "release/release.h"
+#include "release/signature.h"
 
 namespace skid::release {
 
@@ -65,15 +66,38 @@ int compareNumbers(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-Error getJSON(const Context& ctx, const std::string& url, Json& target) {
+namespace {
+
+// GETs url: the body of a 200 answer, else what for's "answered HTTP %d" or
+// the transport error.
+Result<std::string> getBody(const Context& ctx, const std::string& url, std::string_view what) {
   http::Request req;
   req.url = url;
   req.ctx = ctx;
   auto resp = http::send(std::move(req));
-  if (!resp) return resp.error();
+  if (!resp) return failure(resp.error());
   // The body is closed when resp goes out of scope, on every way out.
-  if (resp->status != 200) return errorf("release check answered HTTP %d", resp->status);
-  auto body = resp->readAll();
+  if (resp->status != 200) return failure(errorf("%s answered HTTP %d", std::string(what), resp->status));
+  return resp->readAll();
+}
+
+// The feed's signature beside it, checked with the built-in key over the
+// exact bytes read; a feed that isn't signed is as unreadable as one that
+// can't be reached, so that no one but the publisher can offer a release.
+Error checkSignature(const Context& ctx, const std::string& feedURL, std::string_view feed, std::string_view keyText) {
+  auto key = parsePublicKey(keyText);
+  if (!key) return errorf("release check: the built-in release key is unusable: %s", key.error().text());
+  auto sig = getBody(ctx, feedURL + ".minisig", "release check: the feed's signature");
+  if (!sig) return sig.error();
+  if (auto ok = verifySignature(feed, *sig, *key); !ok)
+    return errorf("release check: the feed's signature doesn't verify (%s)", ok.error().text());
+  return {};
+}
+
+}  // namespace
+
+Error getJSON(const Context& ctx, const std::string& url, Json& target) {
+  auto body = getBody(ctx, url, "release check");
   if (!body) return body.error();
   auto doc = parseJSON(*body);
   if (!doc) return doc.error();
@@ -81,10 +105,15 @@ Error getJSON(const Context& ctx, const std::string& url, Json& target) {
   return {};
 }
 
-Result<Release> Manifest(const Context& ctx, const std::string& feedURL, const std::string& base) {
-  Json body;
-  if (Error e = getJSON(ctx, feedURL, body)) return failure(e);
-  return feedRelease(body, base);
+Result<Release> Manifest(const Context& ctx, const std::string& feedURL, const std::string& base,
+                         std::string_view publicKey) {
+  auto body = getBody(ctx, feedURL, "release check");
+  if (!body) return failure(body.error());
+  if (!publicKey.empty())
+    if (Error e = checkSignature(ctx, feedURL, *body, publicKey)) return failure(e);
+  auto doc = parseJSON(*body);
+  if (!doc) return failure(doc.error());
+  return feedRelease(*doc, base);
 }
 
 Result<Release> feedRelease(const Json& body, const std::string& base) {
@@ -167,6 +196,16 @@ bool Newer(std::string_view a, std::string_view b) {
   bool aPre = a.find('-') != std::string_view::npos;
   bool bPre = b.find('-') != std::string_view::npos;
   return !aPre && bPre;
+}
+
+Error LauncherUpgrade(const Release& rel, std::string_view running) {
+  if (Newer(rel.Tag, running)) return {};
+  return errorf("the latest release's launcher %s isn't newer than this one (%s)", rel.Version(), running);
+}
+
+Error PatchUpgrade(const Release& rel, std::string_view installed) {
+  if (installed.empty() || !Newer(installed, rel.Tag)) return {};
+  return errorf("the latest Windows Patch release %s is older than the installed %s", rel.Version(), installed);
 }
 
 }  // namespace skid::release

@@ -236,5 +236,34 @@ TEST(Releases, Offer) {
   for (const auto& c : cases) EXPECT_EQ(rel.Offer(c.url, c.installed), c.want) << c.url << " / " << c.installed;
 }
 
+// A replayed older feed, signed or not, never takes a player back.
+TEST(Releases, NoDowngrades) {
+  struct Case {
+    const char *release, *installed;
+    bool launcher, patch;  // whether each may replace what is installed
+  } cases[] = {
+      {"v1.3.0", "1.2.9", true, true},
+      {"v1.10.0", "1.9.0", true, true},
+      {"v1.3.0", "1.3.0-rc1", true, true},
+      {"v1.3.0", "1.3.0", false, true},
+      {"v1.3.0-rc1", "1.3.0", false, false},
+      {"v1.2.0", "1.3.0", false, false},
+      {"v1.2.0", "1.3.0+dev", false, false},
+      {"v1.3.0", "1.3.0+dev", false, true},
+      {"v1.3.0", "", false, true},
+      {"v1.3.0", "unknown", false, true},
+      {"vv1.4.0", "1.3.0", false, true},
+  };
+  for (const auto& c : cases) {
+    Release rel{c.release, {}};
+    EXPECT_EQ(!LauncherUpgrade(rel, c.installed), c.launcher) << c.release << " over " << c.installed;
+    EXPECT_EQ(!PatchUpgrade(rel, c.installed), c.patch) << c.release << " over " << c.installed;
+  }
+  EXPECT_EQ(LauncherUpgrade(Release{"v1.2.0", {}}, "1.3.0").text(),
+            "the latest release's launcher 1.2.0 isn't newer than this one (1.3.0)");
+  EXPECT_EQ(PatchUpgrade(Release{"v1.2.0", {}}, "1.3.0").text(),
+            "the latest Windows Patch release 1.2.0 is older than the installed 1.3.0");
+}
+
 }  // namespace
 }  // namespace skid::release

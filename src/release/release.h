@@ -47,12 +47,25 @@ struct Release {
   std::string Offer(std::string_view assetURL, std::string_view installed) const;
 };
 
-// Reads the feed at feedURL; asset addresses are built on base.
-Result<Release> Manifest(const Context& ctx, const std::string& feedURL, const std::string& base);
+// Reads the feed at feedURL; asset addresses are built on base. With a
+// publicKey (minisign's base64 line) the feed must carry that key's
+// signature at feedURL + ".minisig", checked over the exact bytes read,
+// or it is refused like a feed that can't be read; without one nothing is
+// asked beyond the feed.
+Result<Release> Manifest(const Context& ctx, const std::string& feedURL, const std::string& base,
+                         std::string_view publicKey = {});
 
 // True when a is newer than b. When both have the same three numbers, a text
 // without "-" (a final release) is newer than one with "-" (a pre-release).
 bool Newer(std::string_view a, std::string_view b);
+
+// No going back: a launcher release may replace the running launcher only
+// when it is newer ("the latest release's launcher %s isn't newer than this
+// one (%s)"), and a Windows Patch release may replace the installed patch
+// unless it is older ("the latest Windows Patch release %s is older than the
+// installed %s"); an installed version of "" takes any release.
+Error LauncherUpgrade(const Release& rel, std::string_view running);
+Error PatchUpgrade(const Release& rel, std::string_view installed);
 
 // The download with size and SHA-256 check (when the asset has a digest);
 // reports progress while bytes arrive and 1 at the end. On failure the
