@@ -148,7 +148,6 @@ def browser_shell():
     return child, child.stdout.readline().strip()
 
 
-subprocess.run(["gnome-keyring-daemon", "--unlock", "--components=secrets"], input=b"pw", capture_output=True)
 # A window manager, so that the window can be minimized.
 wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 until = time.monotonic() + 30

@@ -10,6 +10,7 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { promisify } from "node:util";
 import { World, launcherPath } from "./world.js";
+import { spawnWithKeyring } from "./keyring.js";
 import { waitFor } from "./page.js";
 import { accentCentre, accentPixels, png, screenshot, startXvfb } from "./screen.js";
 
@@ -55,11 +56,7 @@ test("minimized, the window lets its page go and brings it back with a launch li
     // A second's wait instead of ten, so the test is quick.
     const env = { ...world.env, DISPLAY: display, SKID_RELEASE_AFTER_MS: "1000" };
     const xdotool = (...args) => run("xdotool", args, { env });
-    window = spawn(
-      "dbus-run-session",
-      ["--", "sh", "-c", 'printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"', launcherPath],
-      { env, stdio: "ignore", detached: true },
-    );
+    window = spawnWithKeyring(launcherPath, [], { env, stdio: "ignore", detached: true });
     const ready = () =>
       waitFor(async () => {
         assert.equal(window.exitCode, null, "the launcher ended early");

@@ -4,10 +4,10 @@
 // beside the browser's pictures.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { World, launcherPath } from "./world.js";
+import { spawnWithKeyring } from "./keyring.js";
 import { waitFor } from "./page.js";
 import { accentPixels, png, screenshot, startXvfb } from "./screen.js";
 
@@ -23,11 +23,7 @@ test("the WebKitGTK window reaches the ready view", async () => {
 
     xvfb = await startXvfb();
     const env = { ...world.env, DISPLAY: xvfb.display };
-    window = spawn(
-      "dbus-run-session",
-      ["--", "sh", "-c", 'printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0"', launcherPath],
-      { env, stdio: "ignore", detached: true },
-    );
+    window = spawnWithKeyring(launcherPath, [], { env, stdio: "ignore", detached: true });
     await waitFor(async () => {
       assert.equal(window.exitCode, null, "the launcher ended early");
       screen = await screenshot(xvfb.display);

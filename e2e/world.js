@@ -21,6 +21,7 @@ import path from "node:path";
 import { createInterface } from "node:readline";
 import { promisify } from "node:util";
 import { chromium } from "playwright-core";
+import { spawnWithKeyring } from "./keyring.js";
 import { createRequire } from "node:module";
 import { after, afterEach, beforeEach } from "node:test";
 import assert from "node:assert/strict";
@@ -226,17 +227,11 @@ export class World {
   // an unlocked keyring.
   async launch() {
     this.log = "";
-    this.launcher = spawn(
-      "dbus-run-session",
-      [
-        "--",
-        "sh",
-        "-c",
-        'printf pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$0" --browser',
-        launcherPath,
-      ],
-      { env: this.env, stdio: ["ignore", "pipe", "pipe"], detached: true },
-    );
+    this.launcher = spawnWithKeyring(launcherPath, ["--browser"], {
+      env: this.env,
+      stdio: ["ignore", "pipe", "pipe"],
+      detached: true,
+    });
     this.launcher.stderr.on("data", (d) => (this.log += d));
     this.address = await firstLine(this.launcher, 30_000, () => this.log);
   }

@@ -1,6 +1,7 @@
 // The records the launcher sends the page, and its bound calls, typed. Field
 // names are the JSON keys as they arrive.
 import { call, on } from "./bridge";
+import { operations } from "./operations";
 
 export interface User {
   id: number;
@@ -56,6 +57,7 @@ export interface Updates {
 export interface FileCheck {
   bad: string[];
   source: string;
+  // Always empty.
   disc: string;
   steam: boolean;
   online: boolean;
@@ -78,42 +80,60 @@ export interface Progress {
   stage: string;
 }
 
+// The types of the argument kinds in the launcher's list of its operations.
+interface ArgTypes {
+  text: string;
+  boolean: boolean;
+  integer: number;
+  number: number;
+  textMap: Record<string, string>;
+}
+type Args<K extends readonly (keyof ArgTypes)[]> = { -readonly [I in keyof K]: ArgTypes[K[I]] };
+
+export type Operation = keyof typeof operations;
+
+// What each bound call completes with. Names and arguments come from the
+// launcher's own list (operations.ts); a name missing here, or one the
+// launcher doesn't have, fails the type check.
+export interface Results {
+  State: State;
+  SignIn: void;
+  CancelSignIn: void;
+  SignOut: void;
+  OpenSite: void;
+  Play: void;
+  PlayOffline: void;
+  Settings: Settings | null;
+  SaveSettings: void;
+  Installs: Install[] | null;
+  InstallAt: Install;
+  SetUp: void;
+  SetGameDir: void;
+  // The second text is not used by the launcher: the page sends "".
+  InstallGameFiles: void;
+  CheckFiles: FileCheck | null;
+  InstallGame: void;
+  PatchItems: string[] | null;
+  RemovePatch: void;
+  ChooseFolder: string;
+  ChooseImage: string;
+  CancelWork: void;
+  Updates: Updates;
+  UpdateLauncher: void;
+}
+// A result for a name the launcher doesn't have fails here.
+type OnlyOperations<T extends Operation> = T;
+type ResultNames = OnlyOperations<keyof Results>;
+
 // Every bound call of the launcher. Each completes with its result or fails
 // with the launcher's error text.
-export interface Api {
-  State(): Promise<State>;
-  SignIn(): Promise<void>;
-  CancelSignIn(): Promise<void>;
-  SignOut(): Promise<void>;
-  OpenSite(path: string): Promise<void>;
-  Play(accountId: number, eventId: number, nickname: string): Promise<void>;
-  PlayOffline(): Promise<void>;
-  Settings(): Promise<Settings | null>;
-  SaveSettings(settings: Settings): Promise<void>;
-  Installs(): Promise<Install[] | null>;
-  InstallAt(dir: string): Promise<Install>;
-  SetUp(dir: string): Promise<void>;
-  InstallGameFiles(source: string, disc: string, target: string): Promise<void>;
-  CheckFiles(): Promise<FileCheck | null>;
-  InstallGame(): Promise<void>;
-  PatchItems(): Promise<string[] | null>;
-  RemovePatch(): Promise<void>;
-  ChooseFolder(title: string): Promise<string>;
-  ChooseImage(title: string): Promise<string>;
-  CancelWork(): Promise<void>;
-  Updates(): Promise<Updates>;
-  UpdateLauncher(): Promise<void>;
-}
-
-const methods: (keyof Api)[] = [
-  "State", "SignIn", "CancelSignIn", "SignOut", "OpenSite", "Play", "PlayOffline", "Settings",
-  "SaveSettings", "Installs", "InstallAt", "SetUp", "InstallGameFiles", "CheckFiles", "InstallGame",
-  "PatchItems", "RemovePatch", "ChooseFolder", "ChooseImage", "CancelWork", "Updates", "UpdateLauncher",
-];
+export type Api = {
+  [N in Operation]: (...args: Args<(typeof operations)[N]>) => Promise<Results[N]>;
+};
 
 // The launcher's bound object, through the bridge.
 export const launcher: Api = Object.fromEntries(
-  methods.map((m) => [m, (...args: unknown[]) => call(m, ...args)]),
+  Object.keys(operations).map((m) => [m, (...args: unknown[]) => call(m, ...args)]),
 ) as unknown as Api;
 
 // The launcher's events.

@@ -2,6 +2,7 @@
 // (it makes a fresh page when the window comes back): only when nothing the
 // player started or typed would go with it.
 import { call } from "./bridge";
+import type { shellOperations } from "./operations";
 import type { FileCheck } from "./records";
 import type { Busy } from "./home/view";
 
@@ -21,8 +22,9 @@ export function releasable(i: ReleaseInput): boolean {
   return i.busy === "" && i.reloading === "" && !i.settingsOpen && i.wizardSource === "" && !(i.fileCheck?.bad?.length);
 }
 
-// Tells the launcher; a shell that keeps the page anyway answers all the same,
-// and a failed word only keeps the page where it is.
+// Tells the launcher (the window answers this call itself, not the App); a
+// shell that keeps the page anyway answers all the same, and a failed word
+// only keeps the page where it is.
 export function tellReleasable(yes: boolean): void {
-  call("Releasable", yes).catch(() => {});
+  call("Releasable" satisfies keyof typeof shellOperations, yes).catch(() => {});
 }

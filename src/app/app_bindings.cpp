@@ -1,5 +1,6 @@
 // The operations the page can call, by name, with the types of their
-// arguments: the one table of them.
+// arguments: the one table of them. The page's list (frontend/src/operations.ts)
+// is written from it, and a test (app_bindings_test.cpp) fails when they differ.
 #include "app.h"
 
 namespace skid {
@@ -17,6 +18,7 @@ void App::bind(Bindings& t) {
   t.bind<std::string>("ChooseFolder", [this](const std::string& title) { return ChooseFolder(title); });
   t.bind<std::string>("ChooseImage", [this](const std::string& title) { return ChooseImage(title); });
   t.bind<std::string>("SetUp", [this](const std::string& dir) { return SetUp(dir); });
+  // The second text is not used; the page sends "".
   t.bind<std::string, std::string, std::string>(
       "InstallGameFiles", [this](const std::string& source, const std::string& unused, const std::string& target) {
         return InstallGameFiles(source, unused, target);

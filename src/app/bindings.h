@@ -2,6 +2,7 @@
 // The table of operations the page can call: name → handler. Each area of
 // the application adds its operations; the shell calls them by name with
 // the page's arguments as a JSON array.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -23,6 +24,7 @@ class Bindings {
   // page's JSON) and returns nothing, an Error, a value, or a Result.
   template <class... A, class F>
   void bind(const std::string& name, F fn) {
+    signatures_[name] = {argKind<std::decay_t<A>>()...};
     add(name, sizeof...(A), [name, fn = std::move(fn)](const Json& args) -> Result<Json> {
       std::tuple<std::decay_t<A>...> values;
       Error err;
@@ -45,6 +47,21 @@ class Bindings {
   // Runs one operation. Unknown names and a wrong number of arguments are errors.
   Result<Json> call(const std::string& name, const Json& args) const;
   std::vector<std::string> names() const;
+  // Each operation's argument kinds, by name: what the page's own list of the
+  // operations is written from and checked against.
+  const std::map<std::string, std::vector<std::string>>& signatures() const { return signatures_; }
+
+  // The kind of an argument as the page sees it. A new argument type names
+  // its kind here, or the bind does not compile.
+  template <class T>
+  static constexpr const char* argKind() {
+    if constexpr (std::is_same_v<T, std::string>) return "text";
+    else if constexpr (std::is_same_v<T, bool>) return "boolean";
+    else if constexpr (std::is_same_v<T, std::int64_t>) return "integer";
+    else if constexpr (std::is_same_v<T, double>) return "number";
+    else if constexpr (std::is_same_v<T, std::map<std::string, std::string>>) return "textMap";
+    else static_assert(sizeof(T) == 0, "name the page's kind of this argument type");
+  }
 
  private:
   struct Entry {
@@ -75,6 +92,7 @@ class Bindings {
     else return Json(v);
   }
   std::map<std::string, Entry> entries_;
+  std::map<std::string, std::vector<std::string>> signatures_;
 };
 
 }  // namespace skid

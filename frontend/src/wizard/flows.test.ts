@@ -138,13 +138,15 @@ describe("repairFrom", () => {
     ["a dropped check is not redone", {}, { fileCheck: null }, false],
   ] as const)("%s", async (_, opts, state, again) => {
     const w = world({ ...opts, state });
-    await repairFrom(w.s, w.ops, "D:\\Skid.iso", "");
+    await repairFrom(w.s, w.ops, "D:\\Skid.iso");
     expect(w.calls.slice(0, 2)).toEqual([["runWork", "data"], ["InstallGameFiles", "D:\\Skid.iso", "", ""]]);
     expect(w.calls.some((c) => c[0] === "runFileCheck")).toBe(again);
   });
 
   test.each([
     ["repair", [], { ...check, source: "/remembered" }, ["InstallGameFiles", "/remembered", "", ""]],
+    // The record's disc text is no argument of the repair.
+    ["repair", [], { ...check, source: "/remembered", disc: "E:\\" }, ["InstallGameFiles", "/remembered", "", ""]],
     ["repairFromFolder", ["/media/disc"], check, ["InstallGameFiles", "/media/disc", "", ""]],
     ["repairFromImage", ["/d/Skid.iso"], check, ["InstallGameFiles", "/d/Skid.iso", "", ""]],
   ] as const)("%s button", async (action, answers, fileCheck, want) => {

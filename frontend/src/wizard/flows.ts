@@ -100,17 +100,18 @@ export async function installFromDisc(ops: WizardOps, kind: "folder" | "image"):
 }
 
 // Repairs the game folder from `source` (a disc folder or image; "" lets the
-// launcher use downloads and the source it remembers), then checks again so
+// launcher use downloads and the source it remembers; the launcher's second
+// text is not used), then checks again so
 // the files view shows what is still bad, unless the repair failed, was
 // cancelled or the check was dropped meanwhile.
-export async function repairFrom(s: WizardState, ops: WizardOps, source: string, disc: string): Promise<void> {
-  await ops.runWork("data", () => ops.call("InstallGameFiles", source, disc, ""));
+export async function repairFrom(s: WizardState, ops: WizardOps, source: string): Promise<void> {
+  await ops.runWork("data", () => ops.call("InstallGameFiles", source, "", ""));
   if (s.fileCheck && s.errorText === "" && !s.cancelPressed) await ops.runFileCheck();
 }
 
 export async function repairFromDisc(s: WizardState, ops: WizardOps, kind: "folder" | "image"): Promise<void> {
   const source = await askDisc(ops, kind);
-  if (source !== "") await repairFrom(s, ops, source, "");
+  if (source !== "") await repairFrom(s, ops, source);
 }
 
 // The header chip: on success the launcher quits to run its new installer.
@@ -132,7 +133,7 @@ export function runAction(s: WizardState, ops: WizardOps, action: WizardAction):
     case "discImage":
       return installFromDisc(ops, "image");
     case "repair":
-      return s.fileCheck ? repairFrom(s, ops, s.fileCheck.source, s.fileCheck.disc) : Promise.resolve();
+      return s.fileCheck ? repairFrom(s, ops, s.fileCheck.source) : Promise.resolve();
     case "repairFromFolder":
       return repairFromDisc(s, ops, "folder");
     case "repairFromImage":

@@ -1,0 +1,34 @@
+// The launcher's bound operations and the kinds of their arguments, written by
+// the native test BoundOperations.PageListIsTheApps from the App's table
+// (src/app/app_bindings.cpp); do not edit. After changing that table, run the
+// test with SKID_WRITE_PAGE_OPERATIONS=1 to write this file again.
+export const operations = {
+  CancelSignIn: [],
+  CancelWork: [],
+  CheckFiles: [],
+  ChooseFolder: ["text"],
+  ChooseImage: ["text"],
+  InstallAt: ["text"],
+  InstallGame: [],
+  InstallGameFiles: ["text", "text", "text"],
+  Installs: [],
+  OpenSite: ["text"],
+  PatchItems: [],
+  Play: ["integer", "integer", "text"],
+  PlayOffline: [],
+  RemovePatch: [],
+  SaveSettings: ["textMap"],
+  SetGameDir: ["text"],
+  SetUp: ["text"],
+  Settings: [],
+  SignIn: [],
+  SignOut: [],
+  State: [],
+  UpdateLauncher: [],
+  Updates: [],
+} as const;
+
+// Calls that the window answers itself, not the App's table.
+export const shellOperations = {
+  Releasable: ["boolean"],
+} as const;
