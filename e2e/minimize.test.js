@@ -68,9 +68,16 @@ test("minimized, the window lets its page go and brings it back with a launch li
     const play = async () => {
       const before = (await world.requests()).filter((r) => r.path === "/api/launcher/launch-codes").length;
       const { x, y } = accentCentre(screen);
-      await xdotool("mousemove", String(x), String(y), "click", "1");
+      // A page made again may still be settling when its button first
+      // shows (a click then goes nowhere): click again until PLAY is taken.
+      // Once taken, the button is busy and further clicks do nothing.
       let asked;
+      let clickedAt = 0;
       await waitFor(async () => {
+        if (Date.now() - clickedAt > 3_000) {
+          clickedAt = Date.now();
+          await xdotool("mousemove", String(x), String(y), "click", "1");
+        }
         asked = (await world.requests()).filter((r) => r.path === "/api/launcher/launch-codes");
         return asked.length > before;
       });
