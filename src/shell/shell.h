@@ -50,8 +50,8 @@ struct Asset {
 // bridge has checked the call (bridge.h answerCall): `args` is a JSON array.
 using CallHandler = std::function<Result<Json>(const std::string& method, const Json& args)>;
 
-// The window context handed to the start-up hook. Always owned by a
-// shared_ptr: work posted to the UI thread keeps the window alive.
+// The window as the App sees it, handed to the start-up hook. Always owned
+// by a shared_ptr: work posted to the UI thread keeps the window alive.
 class Window : public std::enable_shared_from_this<Window> {
  public:
   // answers: scripted answers every dialog takes instead of asking; null
