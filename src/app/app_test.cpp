@@ -127,6 +127,8 @@ TEST(App, ALinkEventIsTakenOnce) {
   EXPECT_EQ(doubles, 0);
 }
 
+// The shape of a call (arguments as a list, none for null) is the bridge's
+// to check: shell/bridge_test.cpp.
 TEST(Bindings, CallsCheckNameArgumentsAndTypes) {
   Bindings t;
   std::string seen;
@@ -140,7 +142,6 @@ TEST(Bindings, CallsCheckNameArgumentsAndTypes) {
   EXPECT_EQ(t.call("Pair", Json::array({"x", 3})).value(), Json());
   EXPECT_EQ(seen, "x3");
   EXPECT_EQ(t.call("Value", Json::array()).value(), Json::array({"a"}));
-  EXPECT_EQ(t.call("Value", nullptr).value(), Json::array({"a"}));
 
   struct Case {
     std::string method;
@@ -150,7 +151,6 @@ TEST(Bindings, CallsCheckNameArgumentsAndTypes) {
       {"Nope", Json::array(), R"(unknown operation "Nope")"},
       {"Pair", Json::array({"x"}), "Pair takes 2 argument(s), got 1"},
       {"Pair", Json::array({"x", "3"}), R"(json: cannot decode a text into "argument 2 of Pair" (want a whole number))"},
-      {"Pair", Json::object(), "Pair: arguments must be a list"},
       {"Fails", Json::array(), "quit Skid first; it would overwrite these settings"},
   };
   for (const auto& c : cases) {

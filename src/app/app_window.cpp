@@ -1,4 +1,7 @@
 #include "app.h"
+
+#include <functional>
+
 #include "build_info.h"
 #include "shell/dialog_answers.h"
 
@@ -14,7 +17,7 @@ shell::Options windowOptions(App& app, const Bindings& table, std::vector<shell:
   o.background = {7, 10, 18, 255};
   o.assets = std::move(page);
   o.onStartup = [&app](Window window) { app.startup(std::move(window)); };
-  o.call = [&table](const std::string& method, const Json& args) { return table.call(method, args); };
+  o.call = std::bind_front(&Bindings::call, &table);
   o.enums = {{"Platform", {{"Windows", PlatformWindows.value}, {"MacOS", PlatformMacOS.value}}}};
   o.dialogAnswers = shell::DialogAnswers::from(shell::dialogAnswersFile(devBuild()));
   return o;

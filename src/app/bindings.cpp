@@ -13,15 +13,9 @@ std::string Bindings::argName(const std::string& name, size_t index) {
 Result<Json> Bindings::call(const std::string& name, const Json& args) const {
   auto it = entries_.find(name);
   if (it == entries_.end()) return failure(errorf("unknown operation %q", name));
-  size_t given = args.is_array() ? args.size() : 0;
-  if (!args.is_array() && !args.is_null()) return failure(errorf("%s: arguments must be a list", name));
-  if (given != it->second.arity)
-    return failure(errorf("%s takes %d argument(s), got %d", name, it->second.arity, given));
-  try {
-    return it->second.handler(args.is_array() ? args : Json::array());
-  } catch (const std::exception& e) {
-    return failure(errorf("%s: %s", name, e.what()));
-  }
+  if (args.size() != it->second.arity)
+    return failure(errorf("%s takes %d argument(s), got %d", name, it->second.arity, args.size()));
+  return it->second.handler(args);
 }
 
 std::vector<std::string> Bindings::names() const {

@@ -44,7 +44,10 @@ class Bindings {
     });
   }
 
-  // Runs one operation. Unknown names and a wrong number of arguments are errors.
+  // Runs one operation with the page's arguments, a JSON array (the bridge,
+  // shell/bridge.h, has checked the call and catches what a handler throws).
+  // Unknown names, a wrong number of arguments and arguments of the wrong
+  // type are errors.
   Result<Json> call(const std::string& name, const Json& args) const;
   std::vector<std::string> names() const;
   // Each operation's argument kinds, by name: what the page's own list of the

@@ -13,6 +13,8 @@ namespace skid::testing {
 
 class FakeWindow : public shell::Window {
  public:
+  FakeWindow() { pageListening(); }  // no page to wait for: events go straight to the log
+
   std::function<void(const std::string& name, const Json& data)> onEmit;
   std::function<void(const std::string& url)> onOpen;
   std::string chosenFolder, chosenFile;  // what the dialogs answer
@@ -36,7 +38,7 @@ class FakeWindow : public shell::Window {
   // No UI thread: everything is written down at once, on the caller's thread.
   void dispatch(std::function<void()> fn) override { fn(); }
 
-  void emit_impl(const std::string& message) override {
+  void post_impl(const std::string& message) override {
     Json m = Json::parse(message);
     const std::string name = m.at("event").get<std::string>();
     add(name + " " + m.at("data").dump());

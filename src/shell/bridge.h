@@ -10,9 +10,12 @@
 
 namespace skid::shell {
 
-// Runs one call (already on a thread of its own) and builds its answer.
-// A malformed request, an unknown method or wrong arguments give an answer
-// with an error text; nothing escapes as an exception.
+// Runs one call (already on a thread of its own) and builds its answer:
+// the one place where a call's shape is checked (an object with a method
+// name, the arguments a list, none for null or missing) and where what the
+// handler throws is caught. A malformed request, an unknown method or wrong
+// arguments give an answer with an error text; nothing escapes as an
+// exception.
 Json answerCall(const CallHandler& call, std::string_view request);
 
 // The text of one event message.

@@ -26,6 +26,7 @@ TEST(AnswerCall, Table) {
        Json::parse(R"({"id":1,"result":[1,"two",{"x":null}]})")},
       {"no result", R"({"id":2,"method":"Nothing","args":[]})", Json::parse(R"({"id":2,"result":null})")},
       {"missing args mean none", R"({"id":3,"method":"Echo"})", Json::parse(R"({"id":3,"result":[]})")},
+      {"null args mean none", R"({"id":3,"method":"Echo","args":null})", Json::parse(R"({"id":3,"result":[]})")},
       {"error text passes unchanged", R"({"id":4,"method":"Fail","args":[]})",
        Json{{"id", 4}, {"error", "couldn't start Skid: no Skid.exe in \"C:\\Games\""}}},
       {"unknown method", R"({"id":5,"method":"Nope","args":[]})",

@@ -2,22 +2,26 @@
 // The window shell: shows the built-in page in an embedded browser view,
 // passes the page's calls to the bound operations and carries events to the
 // page. One interface, one backend per folder: gtk/ (WebKitGTK), browser/
-// (served on 127.0.0.1 for any browser), win32/ (WebView2, later).
+// (served on 127.0.0.1 for any browser), win32/ (WebView2).
 //
-// Writing a backend: derive from Window and write `dispatch` and the
-// protected `*_impl` methods; a backend with a UI thread also says which
-// thread that is (onUiThread) and when its window has gone (closed). The
-// public methods may be called from any thread: they post the work through
-// `dispatch`, keep the window alive until it runs, take the scripted dialog
-// answers and wait for a dialog's answer, so every `*_impl` (but
-// openURL_impl, which needs no UI) runs on the UI thread and may touch the
-// UI freely. A backend without a UI thread runs the work at once. The rest
-// is shared: answering the page's calls and encoding events (bridge.h), the
-// page's files (page_files.h), the bridge object with the enumerations the
-// page reads (page_glue.h) and opening an address in the user's browser
-// (system_browser.h). What stays the backend's own is its `run`: making the
-// window, handing each of the page's calls to answerCall on a thread of its
-// own, and the message loop.
+// Writing a backend: derive from Window and write `dispatch`, `post_impl`
+// and the other protected `*_impl` methods; a backend with a UI thread also
+// says which thread that is (onUiThread) and when its window has gone
+// (closed). The public methods may be called from any thread: they post the
+// work through `dispatch`, keep the window alive until it runs, take the
+// scripted dialog answers and wait for a dialog's answer, so every `*_impl`
+// (but openURL_impl, which needs no UI) runs on the UI thread and may touch
+// the UI freely. A backend without a UI thread runs the work at once.
+//
+// A backend that shows the page in a view of its own tells the Window what
+// the page is doing (pageLoading, pageListening, pageAsleep, pageGone) and
+// hands it each of the page's calls (takeCall); the Window holds what the
+// page can't take yet, runs the calls off the UI thread and brings their
+// answers back. The rest is shared: checking a call and encoding events
+// (bridge.h), the page's files (page_files.h), the bridge object with the
+// enumerations the page reads (page_glue.h) and opening an address in the
+// user's browser (system_browser.h). What stays the backend's own is its
+// `run`: making the window and the view, and the message loop.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,8 +45,13 @@ struct Asset {
   std::string_view data;
 };
 
-// The window context handed to the start-up hook. Always owned by a
-// shared_ptr: work posted to the UI thread keeps the window alive.
+// A bound operation: the page's arguments as a JSON array, the result as JSON
+// (null for none) or an error whose text the page shows unchanged. The
+// bridge has checked the call (bridge.h answerCall): `args` is a JSON array.
+using CallHandler = std::function<Result<Json>(const std::string& method, const Json& args)>;
+
+// The window as the App sees it, handed to the start-up hook. Always owned
+// by a shared_ptr: work posted to the UI thread keeps the window alive.
 class Window : public std::enable_shared_from_this<Window> {
  public:
   // answers: scripted answers every dialog takes instead of asking; null
@@ -81,9 +90,36 @@ class Window : public std::enable_shared_from_this<Window> {
   // True once the window is gone, when an open dialog will never answer.
   virtual bool closed() const { return false; }
 
-  // The work itself, always on the UI thread. message: one bridge event
-  // message (eventMessage).
-  virtual void emit_impl(const std::string& message) = 0;
+  // --- the page, for a backend that shows it itself; UI thread only -------
+  // Messages for the page (answers and events) are handed to post_impl
+  // while it listens and held while it loads or its view sleeps (a message
+  // would wake it); while there is no page they are dropped, as the page
+  // made again asks for the current state itself. A new Window's page is
+  // loading. A backend without a UI thread says pageListening once, before
+  // any work: its messages then go straight through.
+  //
+  // A new document is on its way: hold messages until it listens.
+  void pageLoading();
+  // The page listens: what waited goes first, in order.
+  void pageListening();
+  // The view sleeps (true) or is awake again (false).
+  void pageAsleep(bool yes);
+  // The page is gone: what waits is dropped, and so is all that comes until
+  // pageLoading, answers to its calls included.
+  void pageGone();
+  // One answer or event message for the page.
+  void toPage(std::string message);
+  // Answers one of the page's calls (the request text as the page sent it):
+  // on a thread of its own through `call`, the answer back here for the page
+  // that asked. The page's "Releasable" goes to releasable_impl instead
+  // (page_release.h).
+  void takeCall(CallHandler call, std::string request);
+
+  // The work itself, always on the UI thread. message: one bridge message
+  // (an answer, or an event from eventMessage) for a page that listens.
+  virtual void post_impl(const std::string& message) = 0;
+  // The page's word that it may be released (or not); nothing by default.
+  virtual void releasable_impl(bool) {}
   virtual void unminimise_impl() = 0;
   virtual void show_impl() = 0;
   // The system browser (system_browser.h) unless a backend knows better.
@@ -100,11 +136,14 @@ class Window : public std::enable_shared_from_this<Window> {
   Result<std::string> waitForDialog(std::function<void(DialogDone)> open);
 
   std::shared_ptr<DialogAnswers> answers_;
+  // The page's state and the messages it can't take yet (UI thread).
+  bool listening_ = false, asleep_ = false, gone_ = false;
+  std::vector<std::string> held_;
+  // Counts the pages made: an answer or word meant for a page since gone
+  // must not reach the next one, which counts its calls afresh.
+  unsigned pageNumber_ = 0;
 };
 
-// A bound operation: the page's arguments as a JSON array, the result as JSON
-// (null for none) or an error whose text the page shows unchanged.
-using CallHandler = std::function<Result<Json>(const std::string& method, const Json& args)>;
 
 struct Rgba {
   std::uint8_t r = 0, g = 0, b = 0, a = 255;

@@ -1,8 +1,10 @@
 #include <chrono>
 #include <future>
 
+#include "base/detached.h"
 #include "shell/bridge.h"
 #include "shell/dialog_answers.h"
+#include "shell/page_release.h"
 #include "shell/shell.h"
 #include "shell/system_browser.h"
 
@@ -17,7 +19,7 @@ Window::~Window() = default;
 // right after posting.
 
 void Window::emit(const std::string& name, const Json& data) {
-  dispatch([self = shared_from_this(), m = eventMessage(name, data)] { self->emit_impl(m); });
+  dispatch([self = shared_from_this(), m = eventMessage(name, data)]() mutable { self->toPage(std::move(m)); });
 }
 
 void Window::unminimise() {
@@ -53,6 +55,50 @@ void Window::setClipboard(const std::string& text) {
 
 void Window::quit() {
   dispatch([self = shared_from_this()] { self->quit_impl(); });
+}
+
+void Window::pageLoading() {
+  listening_ = false;
+  gone_ = false;
+}
+
+void Window::pageListening() {
+  listening_ = true;
+  if (!asleep_)
+    for (auto& m : std::exchange(held_, {})) post_impl(m);
+}
+
+void Window::pageAsleep(bool yes) {
+  asleep_ = yes;
+  if (!yes && listening_)
+    for (auto& m : std::exchange(held_, {})) post_impl(m);
+}
+
+void Window::pageGone() {
+  ++pageNumber_;
+  listening_ = false;
+  gone_ = true;
+  held_.clear();
+}
+
+void Window::toPage(std::string message) {
+  if (gone_) return;
+  if (listening_ && !asleep_) return post_impl(message);
+  held_.push_back(std::move(message));
+}
+
+void Window::takeCall(CallHandler call, std::string request) {
+  runDetached([self = shared_from_this(), page = pageNumber_, call = std::move(call), request = std::move(request)] {
+    auto onReleasable = [self, page](bool yes) {
+      self->dispatch([self, page, yes] {
+        if (self->pageNumber_ == page) self->releasable_impl(yes);
+      });
+    };
+    std::string answer = encodeJSON(answerCall(withPageSignals(call, onReleasable), request));
+    self->dispatch([self, page, answer = std::move(answer)]() mutable {
+      if (self->pageNumber_ == page) self->toPage(std::move(answer));
+    });
+  });
 }
 
 Result<std::string> Window::waitForDialog(std::function<void(DialogDone)> open) {

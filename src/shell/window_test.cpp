@@ -2,11 +2,13 @@
 // queue of work, so that the threading rules of Window show on their own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <fstream>
 #include <future>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "base/tempdir.h"
@@ -25,6 +27,7 @@ struct Loop {
   std::deque<std::function<void()>> jobs;
   bool closed = false;  // the window is gone: work is dropped, not run
   bool stopped = false;
+  size_t posted = 0;  // every job ever posted
   std::thread::id id;
   std::thread thread;
   // What the window did, with whether it ran on this loop's thread.
@@ -66,11 +69,18 @@ struct Loop {
     bool onUi = std::this_thread::get_id() == id;
     std::lock_guard lock(mu);
     log.emplace_back(std::move(what), onUi);
+    cv.notify_all();
   }
   void post(std::function<void()> fn) {
     std::lock_guard lock(mu);
     jobs.push_back(std::move(fn));
+    ++posted;
     cv.notify_all();
+  }
+  // Waits (a while at most) until `done` holds; it is checked under the lock.
+  bool waitUntil(const std::function<bool()>& done) {
+    std::unique_lock lock(mu);
+    return cv.wait_for(lock, 10s, done);
   }
   // Runs fn on the loop and waits for it.
   void run(std::function<void()> fn) {
@@ -83,10 +93,20 @@ struct Loop {
   }
 };
 
-// Writes down every piece of work in the loop's log.
+// Writes down every piece of work in the loop's log. Its page listens from
+// the start, unless a test says otherwise.
 class QueueWindow : public Window {
  public:
-  QueueWindow(Loop& loop, std::shared_ptr<DialogAnswers> answers = nullptr) : Window(std::move(answers)), loop_(loop) {}
+  QueueWindow(Loop& loop, std::shared_ptr<DialogAnswers> answers = nullptr) : Window(std::move(answers)), loop_(loop) {
+    pageListening();
+  }
+
+  using Window::pageAsleep;
+  using Window::pageGone;
+  using Window::pageListening;
+  using Window::pageLoading;
+  using Window::takeCall;
+  using Window::toPage;
 
   // What the dialogs do: answer at once, answer later, or stay open while
   // the window closes.
@@ -103,7 +123,8 @@ class QueueWindow : public Window {
     std::lock_guard lock(loop_.mu);
     return loop_.closed;
   }
-  void emit_impl(const std::string& message) override { add(message); }
+  void post_impl(const std::string& message) override { add(message); }
+  void releasable_impl(bool yes) override { add(yes ? "releasable" : "not releasable"); }
   void unminimise_impl() override { add("unminimise"); }
   void show_impl() override { add("show"); }
   void openURL_impl(const std::string& url) override { add("open " + url); }
@@ -203,6 +224,84 @@ TEST(Window, DialogsWaitForTheirAnswer) {
       else EXPECT_EQ(got->error().text(), c.want.error().text());
     }
   }
+}
+
+// What the UI thread posts to the page while it loads or sleeps waits for
+// it, in order; while there is no page it is dropped.
+TEST(Window, PageMessagesWaitUntilThePageListens) {
+  Loop loop;
+  auto w = std::make_shared<QueueWindow>(loop);
+  loop.run([&] {
+    w->pageLoading();
+    w->toPage("1 sent while loading");
+    w->pageListening();
+    w->toPage("2 sent while listening");
+    w->pageAsleep(true);
+    w->toPage("3 sent while asleep");
+    w->pageLoading();  // a new document while the view sleeps
+    w->pageAsleep(false);
+    w->toPage("4 sent while loading, awake");
+    w->pageListening();
+    w->pageAsleep(true);
+    w->toPage("5 sent while asleep");
+    w->pageAsleep(false);
+    w->toPage("6 sent while listening");
+    w->pageGone();
+    w->toPage("7 sent with no page");
+    w->pageListening();  // only a new page's loading brings messages back
+    w->toPage("8 sent with no page");
+    w->pageLoading();
+    w->toPage("9 sent to the new page");
+    w->pageListening();
+  });
+  std::vector<std::string> delivered;
+  for (const auto& [what, onUi] : loop.log) {
+    EXPECT_TRUE(onUi) << what;
+    delivered.push_back(what);
+  }
+  EXPECT_EQ(delivered, (std::vector<std::string>{"1 sent while loading", "2 sent while listening",
+                                                 "3 sent while asleep", "4 sent while loading, awake",
+                                                 "5 sent while asleep", "6 sent while listening",
+                                                 "9 sent to the new page"}));
+}
+
+// The page's calls run off the UI thread; their answers, and the page's word
+// that it may be released, reach the page that made them and no later one:
+// a page made again counts its calls afresh.
+TEST(Window, AnswersReachOnlyThePageThatAsked) {
+  Loop loop;
+  auto w = std::make_shared<QueueWindow>(loop);
+  std::atomic<bool> offUi = true;
+  CallHandler echo = [&](const std::string&, const Json& args) -> Result<Json> {
+    if (std::this_thread::get_id() == loop.id) offUi = false;
+    return args;
+  };
+  size_t before = 0;
+  std::promise<void> go;
+  loop.run([&] {
+    // Nothing the calls post runs before all of them have posted.
+    {
+      std::lock_guard lock(loop.mu);
+      before = loop.posted;
+    }
+    loop.post([f = go.get_future().share()] { f.wait(); });
+    w->takeCall(echo, R"({"id":1,"method":"Echo","args":["old page"]})");
+    w->takeCall(echo, R"({"id":2,"method":"Releasable","args":[true]})");
+    w->pageGone();
+    w->pageLoading();
+    w->pageListening();
+    w->takeCall(echo, R"({"id":1,"method":"Echo","args":["new page"]})");
+    w->takeCall(echo, R"({"id":2,"method":"Releasable","args":[false]})");
+  });
+  // The hold, an answer for each call and the word of each Releasable.
+  ASSERT_TRUE(loop.waitUntil([&] { return loop.posted >= before + 7; }));
+  go.set_value();
+  loop.run([] {});
+  std::multiset<std::string> got;
+  for (const auto& [what, onUi] : loop.log) got.insert(what);
+  EXPECT_EQ(got, (std::multiset<std::string>{R"({"id":1,"result":["new page"]})", "not releasable",
+                                             R"({"id":2,"result":null})"}));
+  EXPECT_TRUE(offUi);
 }
 
 // Scripted answers need no UI thread: they are taken even once the window

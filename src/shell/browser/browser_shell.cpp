@@ -9,6 +9,7 @@
 #include <deque>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <regex>
 #include <thread>
@@ -77,16 +78,19 @@ class ThreadPerConnection : public httplib::TaskQueue {
 };
 
 // A page in some browser: no UI thread, so the work runs at once on the
-// caller's thread.
+// caller's thread. Its calls come as requests (route), and events wait for
+// an event stream in Listeners: to the Window the page always listens.
 class BrowserWindow : public Window {
  public:
   BrowserWindow(std::shared_ptr<Shared> shared, std::shared_ptr<DialogAnswers> answers, const Extras& extras)
-      : Window(std::move(answers)), shared_(std::move(shared)), extras_(extras) {}
+      : Window(std::move(answers)), shared_(std::move(shared)), extras_(extras) {
+    pageListening();
+  }
 
  protected:
   void dispatch(std::function<void()> fn) override { fn(); }
 
-  void emit_impl(const std::string& message) override { shared_->listeners.broadcast(message); }
+  void post_impl(const std::string& message) override { shared_->listeners.broadcast(message); }
   // A browser tab is not ours to raise or restore.
   void unminimise_impl() override {}
   void show_impl() override {}
@@ -186,101 +190,129 @@ void tooLarge(httplib::Response& res) {
   res.set_content("too large\n", "text/plain; charset=utf-8");
 }
 
-}  // namespace
+// What every request is held against before it is routed.
+struct Gate {
+  std::string host;    // "127.0.0.1:PORT"
+  std::string token;   // the bridge's secret
+  std::string policy;  // the page's Content-Security-Policy
+};
 
-namespace detail {
+using Outcome = httplib::Server::HandlerResponse;
 
-void route(const std::shared_ptr<Shared>& shared, const Options& options, const std::string& host,
-           const std::string& token) {
-  httplib::Server& svr = shared->loopback.server;
+Outcome refuse(httplib::Response& res, void (*how)(httplib::Response&)) {
+  how(res);
+  return Outcome::Handled;
+}
 
-  // The page document carries the enumerations, as the window's glue script
-  // does; it is the same document under both its names.
-  PageFiles files(options.assets);
-  const Asset* page = files.find("/");
-  std::string index = page ? withEnums(page->data, options.enums) : "";
-  const std::string policy = pagePolicy(index);
+// A page on another site can make the browser send requests here through a
+// name that resolves to 127.0.0.1 (DNS rebinding): the Host header gives it
+// away.
+bool sentToUs(const httplib::Request& req, const Gate& gate) { return req.get_header_value("Host") == gate.host; }
 
-  // Any web page in the player's browser can send requests here, so every
-  // refusal is made on the request line and headers alone, before the
-  // library reads a byte of a body, and every connection carries one request:
-  // the body of a refused request is never read, neither into memory nor as
-  // the next request on the same connection.
+void addPageHeaders(httplib::Response& res, const Gate& gate) {
+  res.set_header("Cache-Control", "no-store");
+  res.set_header("X-Content-Type-Options", "nosniff");
+  res.set_header("Content-Security-Policy", gate.policy);
+}
+
+bool isCall(const httplib::Request& req) { return req.method == "POST" && req.path == "/bridge/call"; }
+
+// A call carries the token; nothing else has a body.
+bool mayPass(const httplib::Request& req, const Gate& gate) {
+  if (isCall(req)) return sameSecret(req.get_header_value("X-Bridge-Token"), gate.token);
+  return !req.has_header("Transfer-Encoding") && req.get_header_value<uint64_t>("Content-Length") == 0;
+}
+
+bool tooLong(const httplib::Request& req) {
+  return isCall(req) && req.get_header_value<uint64_t>("Content-Length") > kMaxBody;
+}
+
+// Any web page in the player's browser can send requests here, so every
+// refusal is made on the request line and headers alone, before the library
+// reads a byte of a body, and every connection carries one request: the
+// body of a refused request is never read, neither into memory nor as the
+// next request on the same connection.
+void guard(httplib::Server& svr, Gate gate) {
   svr.set_keep_alive_max_count(1);
   svr.set_payload_max_length(kMaxBody);
-  svr.set_pre_routing_handler([host, token, policy](const httplib::Request& req, httplib::Response& res) {
-    // A page on another site can make the browser send requests here through
-    // a name that resolves to 127.0.0.1 (DNS rebinding); the Host header gives
-    // it away.
-    if (req.get_header_value("Host") != host) {
-      forbid(res);
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_header("Content-Security-Policy", policy);
-    const bool isCall = req.method == "POST" && req.path == "/bridge/call";
-    const bool hasBody = req.has_header("Transfer-Encoding") || req.get_header_value<uint64_t>("Content-Length") > 0;
-    if (isCall ? !sameSecret(req.get_header_value("X-Bridge-Token"), token) : hasBody) {
-      forbid(res);
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (isCall && req.get_header_value<uint64_t>("Content-Length") > kMaxBody) {
-      tooLarge(res);
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
+  svr.set_pre_routing_handler([gate = std::move(gate)](const httplib::Request& req, httplib::Response& res) {
+    if (!sentToUs(req, gate)) return refuse(res, forbid);
+    addPageHeaders(res, gate);
+    if (!mayPass(req, gate)) return refuse(res, forbid);
+    if (tooLong(req)) return refuse(res, tooLarge);
+    return Outcome::Unhandled;
   });
+}
 
-  // Only a call with the token gets here; a body sent in chunks, whose size
-  // the headers don't tell, is still never taken in beyond kMaxBody.
-  // A tab in the player's browser is the browser's to keep or let go: the
-  // page's word that it may be released changes nothing here.
-  CallHandler call = withPageSignals(options.call, [](bool) {});
+// The body of a call, up to kMaxBody; none when it is larger. A body sent in
+// chunks, whose size the headers don't tell, is never taken in beyond that.
+std::optional<std::string> readBody(const httplib::ContentReader& read) {
+  std::string body;
+  bool over = false;
+  read([&](const char* data, size_t n) {
+    over = body.size() + n > kMaxBody;
+    if (!over) body.append(data, n);
+    return !over;
+  });
+  if (over) return std::nullopt;
+  return body;
+}
+
+// Only a call with the token gets here (guard). A tab in the player's
+// browser is the browser's to keep or let go: the page's word that it may be
+// released changes nothing here.
+void serveCalls(httplib::Server& svr, const CallHandler& bound) {
+  CallHandler call = withPageSignals(bound, [](bool) {});
   svr.Post("/bridge/call", [call](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
-    std::string body;
-    bool over = false;
-    read([&](const char* data, size_t n) {
-      over = body.size() + n > kMaxBody;
-      if (!over) body.append(data, n);
-      return !over;
-    });
-    if (over) return tooLarge(res);
-    res.set_content(encodeJSON(answerCall(call, body)), "application/json");
+    auto body = readBody(read);
+    if (!body) return tooLarge(res);
+    res.set_content(encodeJSON(answerCall(call, *body)), "application/json");
   });
+}
 
-  std::weak_ptr<Shared> weak = shared;
+// Sends what the listeners have for one stream, or a comment after a quiet
+// while; false once the browser has gone.
+bool sendEvents(const std::weak_ptr<Shared>& weak, const std::shared_ptr<detail::Listeners::Stream>& stream,
+                httplib::DataSink& sink) {
+  auto shared = weak.lock();
+  if (!shared) return false;
+  bool stopped = false;
+  auto messages = shared->listeners.next(stream, stopped);
+  if (stopped) {
+    sink.done();
+    return true;
+  }
+  if (messages.empty()) return sink.write(": idle\n\n", 8);
+  for (const auto& m : messages) {
+    std::string chunk = "data: " + m + "\n\n";
+    if (!sink.write(chunk.data(), chunk.size())) return false;
+  }
+  return true;
+}
+
+// The event stream; its token comes in the address, as EventSource can send
+// no header.
+void serveEvents(httplib::Server& svr, std::weak_ptr<Shared> weak, const std::string& token) {
   svr.Get("/bridge/events", [token, weak](const httplib::Request& req, httplib::Response& res) {
     auto shared = weak.lock();
     if (!shared || !sameSecret(req.get_param_value("token"), token)) return forbid(res);
     auto stream = shared->listeners.add();
     res.set_chunked_content_provider(
-        "text/event-stream",
-        [weak, stream](size_t, httplib::DataSink& sink) {
-          auto shared = weak.lock();
-          if (!shared) return false;
-          bool stopped = false;
-          auto messages = shared->listeners.next(stream, stopped);
-          if (stopped) {
-            sink.done();
-            return true;
-          }
-          if (messages.empty()) return sink.write(": idle\n\n", 8);
-          for (const auto& m : messages) {
-            std::string chunk = "data: " + m + "\n\n";
-            if (!sink.write(chunk.data(), chunk.size())) return false;
-          }
-          return true;
-        },
+        "text/event-stream", [weak, stream](size_t, httplib::DataSink& sink) { return sendEvents(weak, stream, sink); },
         [weak, stream](bool) {
           if (auto shared = weak.lock()) shared->listeners.remove(stream);
         });
   });
+}
 
-  svr.Get(kEnumsPath, [script = bridgeObjectScript(options.enums)](const httplib::Request&, httplib::Response& res) {
+// The page's files, the document with the enumerations' script in place
+// (index), and that script.
+void servePage(httplib::Server& svr, PageFiles files, std::string index, const Json& enums) {
+  svr.Get(kEnumsPath, [script = bridgeObjectScript(enums)](const httplib::Request&, httplib::Response& res) {
     res.set_content(script, "text/javascript; charset=utf-8");
   });
-  svr.Get(".*", [files = std::move(files), index](const httplib::Request& req, httplib::Response& res) {
+  svr.Get(".*", [files = std::move(files), index = std::move(index)](const httplib::Request& req,
+                                                                      httplib::Response& res) {
     const Asset* a = files.find(req.path);
     if (!a) {
       res.status = 404;
@@ -290,6 +322,24 @@ void route(const std::shared_ptr<Shared>& shared, const Options& options, const 
     if (a->path == "index.html") return res.set_content(index, std::string(a->mime).c_str());
     res.set_content(a->data.data(), a->data.size(), std::string(a->mime).c_str());
   });
+}
+
+}  // namespace
+
+namespace detail {
+
+void route(const std::shared_ptr<Shared>& shared, const Options& options, const std::string& host,
+           const std::string& token) {
+  httplib::Server& svr = shared->loopback.server;
+  // The page document carries the enumerations, as the window's glue script
+  // does; it is the same document under both its names.
+  PageFiles files(options.assets);
+  const Asset* page = files.find("/");
+  std::string index = page ? withEnums(page->data, options.enums) : "";
+  guard(svr, Gate{host, token, pagePolicy(index)});
+  serveCalls(svr, options.call);
+  serveEvents(svr, shared, token);
+  servePage(svr, std::move(files), std::move(index), options.enums);
 }
 
 }  // namespace detail

@@ -27,10 +27,21 @@ namespace {
 constexpr const char* kScheme = "skid-app";
 constexpr const char* kOrigin = "skid-app://app/";
 
-// What the UI thread keeps for one run. Everything but `alive` is touched on
-// the UI thread only.
-struct Shared : std::enable_shared_from_this<Shared> {
-  explicit Shared(const std::vector<Asset>& assets) : files(assets), release(releaseDelay()) {}
+class DesktopWindow;
+using WindowPtr = std::shared_ptr<DesktopWindow>;
+
+void runScript(WebKitWebView* view, const std::string& message);
+void scheduleRelease(DesktopWindow& w);
+
+// The window and what its UI thread keeps for one run. Everything but
+// `alive` is touched on the UI thread only; the signal handlers below reach
+// it through a WindowPtr of their own.
+class DesktopWindow : public Window {
+ public:
+  explicit DesktopWindow(const Options& options)
+      : Window(options.dialogAnswers), call(options.call), files(options.assets), release(releaseDelay()) {}
+
+  WindowPtr self() { return std::static_pointer_cast<DesktopWindow>(shared_from_this()); }
 
   std::atomic<bool> alive = true;  // false once the window is gone
   std::thread::id uiThread;
@@ -41,58 +52,71 @@ struct Shared : std::enable_shared_from_this<Shared> {
   PageFiles files;
   std::string glue;
   GdkRGBA background{};
-  // Messages for the page wait until its glue script says it is there.
-  bool pageReady = false;
-  std::vector<std::string> queued;
-  // Which page the answers are for: a new page after a release counts its
-  // calls afresh, so an answer meant for the old one must not reach it.
-  unsigned page = 0;
   PageRelease release;
   guint releaseTimer = 0;
-};
-using SharedPtr = std::shared_ptr<Shared>;
 
-// Runs fn on the UI thread (at once when already there). Work for a window
-// that has gone is dropped.
-void dispatch(const SharedPtr& s, std::function<void(Shared&)> fn) {
-  if (std::this_thread::get_id() == s->uiThread) {
-    if (s->alive) fn(*s);
-    return;
+  // What the signal handlers tell of the page.
+  using Window::pageGone;
+  using Window::pageListening;
+  using Window::pageLoading;
+  using Window::takeCall;
+
+ protected:
+  // Work for a window that has gone is dropped.
+  void dispatch(std::function<void()> fn) override {
+    if (onUiThread()) {
+      if (alive) fn();
+      return;
+    }
+    struct Job {
+      WindowPtr w;
+      std::function<void()> fn;
+    };
+    // Not g_main_context_invoke: before the main loop runs, that would run fn
+    // right here, on the wrong thread.
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer p) -> gboolean {
+          auto* job = static_cast<Job*>(p);
+          if (job->w->alive) job->fn();
+          return G_SOURCE_REMOVE;
+        },
+        new Job{self(), std::move(fn)}, [](gpointer p) { delete static_cast<Job*>(p); });
   }
-  struct Job {
-    SharedPtr s;
-    std::function<void(Shared&)> fn;
-  };
-  // Not g_main_context_invoke: before the main loop runs, that would run fn
-  // right here, on the wrong thread.
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer p) -> gboolean {
-        auto* job = static_cast<Job*>(p);
-        if (job->s->alive) job->fn(*job->s);
-        return G_SOURCE_REMOVE;
-      },
-      new Job{s, std::move(fn)}, [](gpointer p) { delete static_cast<Job*>(p); });
-}
+  bool onUiThread() const override { return std::this_thread::get_id() == uiThread; }
+  bool closed() const override { return !alive; }
 
-void runScript(Shared& s, const std::string& message) {
+  void post_impl(const std::string& message) override { runScript(view, message); }
+  void releasable_impl(bool yes) override {
+    release.releasable(yes);
+    scheduleRelease(*this);
+  }
+  void unminimise_impl() override { gtk_window_deiconify(GTK_WINDOW(window)); }
+  void show_impl() override { gtk_window_present(GTK_WINDOW(window)); }
+  void chooseFolder_impl(const std::string& title, DialogDone done) override {
+    openDialog(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title, "", "", std::move(done));
+  }
+  void chooseFile_impl(const std::string& title, const std::string& filterName, const std::string& pattern,
+                       DialogDone done) override {
+    openDialog(GTK_FILE_CHOOSER_ACTION_OPEN, title, filterName, pattern, std::move(done));
+  }
+  void setClipboard_impl(const std::string& text) override {
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
+  }
+  // Destroying the window ends the main loop (see "destroy" in run).
+  void quit_impl() override { gtk_widget_destroy(window); }
+
+ private:
+  void openDialog(GtkFileChooserAction action, const std::string& title, const std::string& filterName,
+                  const std::string& pattern, DialogDone done);
+};
+
+void runScript(WebKitWebView* view, const std::string& message) {
   // The message is JSON with U+2028/9 and "<" escaped, so it is also a valid
   // script expression.
   std::string script = "window.__skidBridge.receive(" + message + ");";
-  webkit_web_view_evaluate_javascript(s.view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                      nullptr, nullptr, nullptr, nullptr);
-}
-
-// Delivers one answer or event to the page; UI thread. While the page is
-// released there is no one to tell: the page that comes back asks for the
-// current state itself (and so takes a launch link that came meanwhile).
-void deliver(Shared& s, std::string message) {
-  if (!s.view) return;
-  if (!s.pageReady) {
-    s.queued.push_back(std::move(message));
-    return;
-  }
-  runScript(s, message);
+  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
 }
 
 bool isOurs(const char* uri) { return uri && g_str_has_prefix(uri, kOrigin); }
@@ -111,43 +135,23 @@ std::string glueScript(const Json& enums) {
 })();)JS";
 }
 
-void scheduleRelease(Shared& s);
-
 void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
-  SharedPtr s = *static_cast<SharedPtr*>(data);
-  if (!s->alive) return;
+  DesktopWindow& w = **static_cast<WindowPtr*>(data);
+  if (!w.alive) return;
   // Only our own page may call; navigation elsewhere is refused anyway.
-  if (!isOurs(webkit_web_view_get_uri(s->view))) return;
+  if (!isOurs(webkit_web_view_get_uri(w.view))) return;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
   gchar* raw = jsc_value_to_string(value);
   std::string text = raw ? raw : "";
   g_free(raw);
-
-  if (text == "ready") {
-    s->pageReady = true;
-    for (auto& m : std::exchange(s->queued, {})) runScript(*s, m);
-    return;
-  }
-  const unsigned page = s->page;
-  runDetached([s, page, text = std::move(text)] {
-    auto onReleasable = [s, page](bool yes) {
-      dispatch(s, [page, yes](Shared& s) {
-        if (s.page != page) return;
-        s.release.releasable(yes);
-        scheduleRelease(s);
-      });
-    };
-    std::string answer = encodeJSON(answerCall(withPageSignals(s->call, onReleasable), text));
-    dispatch(s, [page, answer = std::move(answer)](Shared& s) mutable {
-      if (s.page == page) deliver(s, std::move(answer));
-    });
-  });
+  if (text == "ready") return w.pageListening();
+  w.takeCall(w.call, std::move(text));
 }
 
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   // A new document has no glue yet: hold messages until it reports in.
-  if (event == WEBKIT_LOAD_STARTED) static_cast<SharedPtr*>(data)->get()->pageReady = false;
+  if (event == WEBKIT_LOAD_STARTED) (*static_cast<WindowPtr*>(data))->pageLoading();
 }
 
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -172,9 +176,9 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
 }
 
 void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
-  const Shared& s = **static_cast<SharedPtr*>(data);
+  const DesktopWindow& w = **static_cast<WindowPtr*>(data);
   const char* path = webkit_uri_scheme_request_get_path(request);
-  const Asset* file = s.files.find(path ? path : "");
+  const Asset* file = w.files.find(path ? path : "");
   if (!file) {
     GError* err = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page file %s", path ? path : "");
     webkit_uri_scheme_request_finish_error(request, err);
@@ -228,10 +232,10 @@ void onDialogResponse(GtkNativeDialog* dialog, gint response, gpointer data) {
 
 // Shows a file chooser over the window; `done` gets the path, or "" when the
 // player cancels.
-void openDialog(Shared& s, GtkFileChooserAction action, const std::string& title, const std::string& filterName,
-                const std::string& pattern, DialogDone done) {
+void DesktopWindow::openDialog(GtkFileChooserAction action, const std::string& title, const std::string& filterName,
+                               const std::string& pattern, DialogDone done) {
   bool folder = action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(s.window), action,
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(title.c_str(), GTK_WINDOW(window), action,
                                                              folder ? "_Select" : "_Open", "_Cancel");
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
@@ -247,147 +251,104 @@ void openDialog(Shared& s, GtkFileChooserAction action, const std::string& title
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
-class DesktopWindow : public Window {
- public:
-  DesktopWindow(SharedPtr s, std::shared_ptr<DialogAnswers> answers) : Window(std::move(answers)), s_(std::move(s)) {}
-
- protected:
-  void dispatch(std::function<void()> fn) override {
-    gtk::dispatch(s_, [fn = std::move(fn)](Shared&) { fn(); });
-  }
-  bool onUiThread() const override { return std::this_thread::get_id() == s_->uiThread; }
-  bool closed() const override { return !s_->alive; }
-
-  void emit_impl(const std::string& message) override { deliver(*s_, message); }
-  void unminimise_impl() override { gtk_window_deiconify(GTK_WINDOW(s_->window)); }
-  void show_impl() override { gtk_window_present(GTK_WINDOW(s_->window)); }
-  void chooseFolder_impl(const std::string& title, DialogDone done) override {
-    openDialog(*s_, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, title, "", "", std::move(done));
-  }
-  void chooseFile_impl(const std::string& title, const std::string& filterName, const std::string& pattern,
-                       DialogDone done) override {
-    openDialog(*s_, GTK_FILE_CHOOSER_ACTION_OPEN, title, filterName, pattern, std::move(done));
-  }
-  void setClipboard_impl(const std::string& text) override {
-    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
-  }
-  // Destroying the window ends the main loop (see "destroy" in run).
-  void quit_impl() override { gtk_widget_destroy(s_->window); }
-
- private:
-  SharedPtr s_;
-};
-
 template <class F>
-void connect(gpointer instance, const char* signal, F handler, const SharedPtr& s) {
-  g_signal_connect_data(instance, signal, G_CALLBACK(handler), new SharedPtr(s),
-                        [](gpointer p, GClosure*) { delete static_cast<SharedPtr*>(p); }, GConnectFlags(0));
+void connect(gpointer instance, const char* signal, F handler, const WindowPtr& w) {
+  g_signal_connect_data(instance, signal, G_CALLBACK(handler), new WindowPtr(w),
+                        [](gpointer p, GClosure*) { delete static_cast<WindowPtr*>(p); }, GConnectFlags(0));
 }
 
 // A view of its own context, showing the page: at the start and again when
 // the page comes back after a release. A context of its own so that
 // releasing the page ends the network process too; and the scheme can be
 // registered only once on a context.
-void makeView(const SharedPtr& s) {
+void makeView(const WindowPtr& w) {
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(
-      context, kScheme, onSchemeRequest, new SharedPtr(s), [](gpointer p) { delete static_cast<SharedPtr*>(p); });
+      context, kScheme, onSchemeRequest, new WindowPtr(w), [](gpointer p) { delete static_cast<WindowPtr*>(p); });
   // Secure and CORS-enabled, so that module scripts with "crossorigin" load.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  WebKitUserScript* script = webkit_user_script_new(s->glue.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  WebKitUserScript* script = webkit_user_script_new(w->glue.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-  connect(content, "script-message-received::skid", onScriptMessage, s);
+  connect(content, "script-message-received::skid", onScriptMessage, w);
   webkit_user_content_manager_register_script_message_handler(content, "skid");
 
-  s->view = WEBKIT_WEB_VIEW(
+  w->view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   g_object_unref(content);
   g_object_unref(context);
-  webkit_web_view_set_background_color(s->view, &s->background);
-  connect(s->view, "decide-policy", onDecidePolicy, s);
-  connect(s->view, "load-changed", onLoadChanged, s);
-  webkit_web_view_load_uri(s->view, kOrigin);
+  webkit_web_view_set_background_color(w->view, &w->background);
+  connect(w->view, "decide-policy", onDecidePolicy, w);
+  connect(w->view, "load-changed", onLoadChanged, w);
+  w->pageLoading();
+  webkit_web_view_load_uri(w->view, kOrigin);
 }
 
 // Lets the page go: the view, its context and with them the web and network
 // processes. The window stays, showing its background colour.
-void releasePage(Shared& s) {
-  ++s.page;
-  s.pageReady = false;
-  s.queued.clear();
-  gtk_widget_destroy(GTK_WIDGET(s.view));
-  s.view = nullptr;
-  s.release.released(true);
+void releasePage(DesktopWindow& w) {
+  w.pageGone();
+  gtk_widget_destroy(GTK_WIDGET(w.view));
+  w.view = nullptr;
+  w.release.released(true);
   // The page made again has to say for itself that it may go.
-  s.release.releasable(false);
+  w.release.releasable(false);
   // The engine's freed heap goes back to the system, not just to malloc.
   malloc_trim(0);
   startup_log::write("released the page while the window is out of sight");
 }
 
 // A fresh page in the window; it asks for the current state as at a start.
-void bringBack(const SharedPtr& s) {
-  makeView(s);
-  gtk_container_add(GTK_CONTAINER(s->window), GTK_WIDGET(s->view));
-  gtk_widget_show(GTK_WIDGET(s->view));
-  s->release.released(false);
+void bringBack(const WindowPtr& w) {
+  makeView(w);
+  gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
+  gtk_widget_show(GTK_WIDGET(w->view));
+  w->release.released(false);
   startup_log::write("the window is back: showing the page again");
 }
 
-void scheduleRelease(Shared& s) {
-  if (s.releaseTimer) {
-    g_source_remove(s.releaseTimer);
-    s.releaseTimer = 0;
+void scheduleRelease(DesktopWindow& w) {
+  if (w.releaseTimer) {
+    g_source_remove(w.releaseTimer);
+    w.releaseTimer = 0;
   }
-  auto due = s.release.due();
+  auto due = w.release.due();
   if (!due) return;
   auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - PageRelease::Clock::now()).count();
-  s.releaseTimer = g_timeout_add_full(
+  w.releaseTimer = g_timeout_add_full(
       G_PRIORITY_DEFAULT, static_cast<guint>(std::max<long long>(wait, 0)),
       [](gpointer p) -> gboolean {
-        Shared& s = **static_cast<SharedPtr*>(p);
-        s.releaseTimer = 0;
-        if (!s.alive) return G_SOURCE_REMOVE;
-        auto due = s.release.due();
-        if (due && *due <= PageRelease::Clock::now()) releasePage(s);
-        else scheduleRelease(s);
+        DesktopWindow& w = **static_cast<WindowPtr*>(p);
+        w.releaseTimer = 0;
+        if (!w.alive) return G_SOURCE_REMOVE;
+        auto due = w.release.due();
+        if (due && *due <= PageRelease::Clock::now()) releasePage(w);
+        else scheduleRelease(w);
         return G_SOURCE_REMOVE;
       },
-      new SharedPtr(s.shared_from_this()), [](gpointer p) { delete static_cast<SharedPtr*>(p); });
+      new WindowPtr(w.self()), [](gpointer p) { delete static_cast<WindowPtr*>(p); });
 }
 
 // Minimized or hidden (withdrawn), or back in sight.
 gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
-  const SharedPtr& s = *static_cast<SharedPtr*>(data);
+  const WindowPtr& w = *static_cast<WindowPtr*>(data);
   const bool away = event->new_window_state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN);
-  s->release.minimized(away, PageRelease::Clock::now());
-  if (!away && s->release.isReleased()) bringBack(s);
-  scheduleRelease(*s);
+  w->release.minimized(away, PageRelease::Clock::now());
+  if (!away && w->release.isReleased()) bringBack(w);
+  scheduleRelease(*w);
   return FALSE;
 }
 
-}  // namespace
-
-Error run(const Options& options) {
-  if (!gtk_init_check(nullptr, nullptr)) return newError("couldn't open the window: no display");
-
-  auto s = std::make_shared<Shared>(options.assets);
-  s->uiThread = std::this_thread::get_id();
-  s->call = options.call;
-
-  s->glue = glueScript(options.enums);
-  s->background = GdkRGBA{options.background.r / 255.0, options.background.g / 255.0, options.background.b / 255.0,
-                          options.background.a / 255.0};
-  makeView(s);
-
-  s->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWindow* win = GTK_WINDOW(s->window);
+// The top-level window around the view, at the size and with the limits
+// asked for; closing it ends the main loop.
+void makeWindow(const WindowPtr& w, const Options& options) {
+  w->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* win = GTK_WINDOW(w->window);
   gtk_window_set_title(win, options.title.c_str());
   // The icon the package installs into the icon theme (none in a build tree).
   gtk_window_set_icon_name(win, "net.quillon.SkidLauncher");
@@ -399,24 +360,33 @@ Error run(const Options& options) {
     geometry.min_height = options.minHeight;
     gtk_window_set_geometry_hints(win, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
-  gtk_container_add(GTK_CONTAINER(s->window), GTK_WIDGET(s->view));
-  connect(s->window, "window-state-event", onWindowState, s);
-  g_signal_connect(s->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer p) {
-                     auto* shared = static_cast<Shared*>(p);
-                     shared->alive = false;
+  gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
+  connect(w->window, "window-state-event", onWindowState, w);
+  g_signal_connect(w->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer p) {
+                     static_cast<DesktopWindow*>(p)->alive = false;
                      gtk_main_quit();
                    }),
-                   s.get());
+                   w.get());
+}
 
-  gtk_widget_show_all(s->window);
+}  // namespace
 
-  if (options.onStartup) {
-    auto window = std::make_shared<DesktopWindow>(s, options.dialogAnswers);
-    runDetached([hook = options.onStartup, window] { hook(window); });
-  }
+Error run(const Options& options) {
+  if (!gtk_init_check(nullptr, nullptr)) return newError("couldn't open the window: no display");
+
+  auto w = std::make_shared<DesktopWindow>(options);
+  w->uiThread = std::this_thread::get_id();
+  w->glue = glueScript(options.enums);
+  w->background = GdkRGBA{options.background.r / 255.0, options.background.g / 255.0, options.background.b / 255.0,
+                          options.background.a / 255.0};
+  makeView(w);
+  makeWindow(w, options);
+  gtk_widget_show_all(w->window);
+
+  if (options.onStartup) runDetached([hook = options.onStartup, w] { hook(w); });
 
   gtk_main();
-  s->alive = false;
+  w->alive = false;
   return {};
 }
 
