@@ -282,6 +282,11 @@ void makeView(const WindowPtr& w) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   g_object_unref(content);
   g_object_unref(context);
+  // Drawn without GPU compositing, the web process needs about half the
+  // memory; the page has nothing that needs it (its frosted panels are a
+  // blurred copy of the background, not a backdrop filter).
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(w->view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_web_view_set_background_color(w->view, &w->background);
   connect(w->view, "decide-policy", onDecidePolicy, w);
   connect(w->view, "load-changed", onLoadChanged, w);
