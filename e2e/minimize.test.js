@@ -10,9 +10,9 @@ import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { promisify } from "node:util";
 import { World, launcherPath } from "./world.js";
-import { spawnWithKeyring } from "./keyring.js";
+import { endWindow, signedInDisplay, startWindow, untilReady } from "./desktop.js";
 import { waitFor } from "./page.js";
-import { accentCentre, accentPixels, png, screenshot, startXvfb } from "./screen.js";
+import { accentCentre, png } from "./screen.js";
 
 const run = promisify(execFile);
 const title = "^Skid LAN CE Launcher$";
@@ -45,24 +45,15 @@ test("minimized, the window lets its page go and brings it back with a launch li
   let xvfb, wm, window, screen;
   const shots = path.join(import.meta.dirname, "screenshots");
   try {
-    await world.setUpGame();
-    await world.call("SignIn");
-    await world.stopLauncher();
-
-    xvfb = await startXvfb();
+    xvfb = await signedInDisplay(world);
     const display = xvfb.display;
     wm = spawn("openbox", [], { env: { ...process.env, DISPLAY: display }, stdio: "ignore" });
     await waitFor(async () => (await run("xdotool", ["get_num_desktops"], { env: { ...process.env, DISPLAY: display } })).stdout.trim() !== "");
     // A second's wait instead of ten, so the test is quick.
     const env = { ...world.env, DISPLAY: display, SKID_RELEASE_AFTER_MS: "1000" };
     const xdotool = (...args) => run("xdotool", args, { env });
-    window = spawnWithKeyring(launcherPath, [], { env, stdio: "ignore", detached: true });
-    const ready = () =>
-      waitFor(async () => {
-        assert.equal(window.exitCode, null, "the launcher ended early");
-        screen = await screenshot(display);
-        return accentPixels(screen) > 196 * 64 * 0.6;
-      }, 60_000);
+    window = startWindow(env);
+    const ready = () => untilReady(window, display, (s) => (screen = s));
     const released = () => waitFor(async () => engine(processesUnder(window.pid)).length === 0, 30_000);
     // PLAY on the ready view; resolves to the Event the launch code was asked for.
     const play = async () => {
@@ -76,7 +67,9 @@ test("minimized, the window lets its page go and brings it back with a launch li
       await waitFor(async () => {
         if (Date.now() - clickedAt > 3_000) {
           clickedAt = Date.now();
-          await xdotool("mousemove", String(x), String(y), "click", "1");
+          // The pointer leaves again: a button under it shows its hover
+          // colour, not the accent the ready view is recognised by.
+          await xdotool("mousemove", String(x), String(y), "click", "1", "mousemove", "0", "0");
         }
         asked = (await world.requests()).filter((r) => r.path === "/api/launcher/launch-codes");
         return asked.length > before;
@@ -112,11 +105,7 @@ test("minimized, the window lets its page go and brings it back with a launch li
     screen = null;
   } finally {
     if (screen) writeFileSync(path.join(shots, "window-minimize-failed.png"), png(screen));
-    if (window && window.exitCode === null) {
-      const ended = new Promise((r) => window.once("exit", r));
-      process.kill(-window.pid, "SIGTERM");
-      await ended;
-    }
+    await endWindow(window);
     wm?.kill();
     xvfb?.x.kill();
     await world.close();

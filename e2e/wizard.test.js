@@ -17,7 +17,12 @@ const steamCopy = () => path.join(world.sb, "home", ".steam", "steam", "steamapp
 // Step 1's three cards, as a player reads them, with their lights.
 async function cards(page) {
   return page.locator(".wizard .card").evaluateAll((cs) =>
-    cs.map((c) => [c.querySelector(".card-title").textContent, c.querySelector(".found").textContent.trim(), c.querySelector(".light").className.replace(/ ?svelte-\w+/g, "").trim()]),
+    // The light's own classes, without the component's scoped class.
+    cs.map((c) => [
+      c.querySelector(".card-title").textContent,
+      c.querySelector(".found").textContent.trim(),
+      ["light", "ok", "fix"].filter((k) => c.querySelector(".light").classList.contains(k)).join(" "),
+    ]),
   );
 }
 
