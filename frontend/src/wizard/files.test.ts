@@ -46,7 +46,7 @@ describe("filesText", () => {
 
 describe("footer buttons", () => {
   test.each([
-    ["Steam", check({ steam: true, online: true }), "Done", []],
+    ["Steam", check({ steam: true, online: true }), "Done", ["verifyInSteam"]],
     ["no source, not online", check({}), "Not now", ["repairFromFolder", "repairFromImage"]],
     ["remembered source", check({ source: "/media/disc" }), "Not now", ["repair"]],
     ["online", check({ online: true }), "Not now", ["repair"]],
