@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { appendFileSync } from "node:fs";
 import path from "node:path";
 import { shoot, showing, worldPerTest } from "./world.js";
-import { waitFor } from "./page.js";
+import { settled, waitFor } from "./page.js";
 
 let world;
 worldPerTest((w) => (world = w));
@@ -123,6 +123,8 @@ for (const width of [880, 960]) {
     await fits(page, "setup", width);
     await page.locator(".wizard .card").first().click();
     await waitFor(async () => (await page.locator(".wizard .step-content").count()) === 1);
+    // The step's picture once its motion has ended, not half-way in.
+    await settled(page);
     assert.deepEqual(await misfits(page), [], "the wizard's second step");
     await shoot(page, `layout-setup-steam-${width}`);
     world.host.holdDownloads = true;
