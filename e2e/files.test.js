@@ -71,10 +71,11 @@ for (const c of cases) {
 
     if (!c.repair) {
       // Steam repairs its own copy: its file check of the game is asked for.
+      const before = world.opened().length;
       await page.getByRole("button", { name: "Verify in Steam" }).click();
       await notice(page).getByText("Steam is checking Skid's files. Check them here again once it's done.").waitFor();
-      await waitFor(async () => world.opened().length > 0);
-      assert.deepEqual(world.opened(), [`steam://validate/${steamAppId()}`]);
+      await waitFor(async () => world.opened().length > before);
+      assert.deepEqual(world.opened().slice(before), [`steam://validate/${steamAppId()}`]);
       await page.getByRole("button", { name: "Done" }).click();
       await showing(page, "ready");
       assert.match(await footer(page).innerText(), /Game files installed/);

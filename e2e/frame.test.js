@@ -112,3 +112,42 @@ test("the settings pane fades where it goes on: below while more rows follow, ab
   await page.locator(".setting-row", { hasText: "Save multiplayer races" }).scrollIntoViewIfNeeded();
   await waitFor(async () => pane.evaluate((d) => !d.hasAttribute("data-more") && d.hasAttribute("data-above")));
 });
+
+// WCAG's contrast of two sRGB colours.
+function contrast([r1, g1, b1], [r2, g2, b2]) {
+  const lum = (r, g, b) =>
+    [r, g, b].map((c) => ((c /= 255) <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4)).reduce((s, c, i) => s + c * [0.2126, 0.7152, 0.0722][i], 0);
+  const [a, b] = [lum(r1, g1, b1) + 0.05, lum(r2, g2, b2) + 0.05];
+  return Math.max(a, b) / Math.min(a, b);
+}
+
+test("view titles stand out from the picture behind them (WCAG AA for large text, 3:1)", async () => {
+  await world.setUpGame();
+  await world.online("options", { game_accounts: [ann], events: [], default_event_id: 0 });
+  const page = await world.open();
+  const { readPng } = await import("./screen.js");
+  for (const [view, arrange] of [
+    ["signin", async () => {}],
+    ["ready", async () => {
+      await world.call("SignIn");
+      await page.reload();
+    }],
+  ]) {
+    await arrange();
+    await showing(page, view);
+    await page.waitForFunction(() => getComputedStyle(document.querySelector(".background .picture")).opacity === "1");
+    // What lies behind the title's words: the title drawn without ink.
+    const style = await page.addStyleTag({ content: "main h1 { color: transparent !important; text-shadow: none !important; }" });
+    const box = await page.locator("main h1").evaluate((h) => {
+      const r = document.createRange();
+      r.selectNodeContents(h);
+      const b = r.getBoundingClientRect();
+      return { x: Math.floor(b.x), y: Math.floor(b.y), width: Math.ceil(b.width), height: Math.ceil(b.height) };
+    });
+    const shot = readPng(await page.screenshot({ clip: box }));
+    await style.evaluate((s) => s.remove());
+    let worst = Infinity;
+    for (let i = 0; i < shot.rgb.length; i += 3) worst = Math.min(worst, contrast([0xe9, 0xed, 0xf5], [shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]]));
+    assert.ok(worst >= 3, `the ${view} view's title: ${worst.toFixed(2)}:1 at worst`);
+  }
+});

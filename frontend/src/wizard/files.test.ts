@@ -56,7 +56,7 @@ describe("footer buttons", () => {
   });
   test("the disc choices", () => {
     expect(repairButtons(check({}))).toEqual([
-      { action: "repairFromFolder", label: "Choose the disc", style: "ghost", icon: "folder-open" },
+      { action: "repairFromFolder", label: "Choose the disc", style: "ghost", big: true, icon: "folder-open" },
       { action: "repairFromImage", label: "Choose Skid.iso", style: "primary", big: true, icon: "disc" },
     ]);
   });

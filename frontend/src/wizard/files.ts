@@ -36,7 +36,7 @@ export function repairButtons(check: FileCheck): RowItem[] {
   if (check.steam) return [{ action: "verifyInSteam", label: "Verify in Steam", style: "primary", big: true, icon: "wrench" }];
   if (check.source === "" && !check.online)
     return [
-      { action: "repairFromFolder", label: "Choose the disc", style: "ghost", icon: "folder-open" },
+      { action: "repairFromFolder", label: "Choose the disc", style: "ghost", big: true, icon: "folder-open" },
       { action: "repairFromImage", label: "Choose Skid.iso", style: "primary", big: true, icon: "disc" },
     ];
   return [{ action: "repair", label: "Repair", style: "primary", big: true, icon: "wrench" }];
