@@ -12,6 +12,16 @@ worldPerTest((w) => (world = w));
 const ann = { id: 11, username: "Ann" };
 const cup = { id: 7, name: "Brighton Cup", starts_on: "2025-06-01", ends_on: "2025-06-30" };
 const play = (page) => page.getByRole("button", { name: "PLAY", exact: true });
+// The settings sheet open at the game-state feed, the game set up.
+async function feedPane() {
+  await world.setUpGame();
+  const page = await world.open();
+  await showing(page, "signin");
+  await page.getByRole("button", { name: "Settings" }).click();
+  await showing(page, "settings");
+  await page.locator("#tab-feed").click();
+  return page;
+}
 const footerHeight = (page) => page.locator("footer").evaluate((f) => f.getBoundingClientRect().height);
 
 test("while Skid runs the ready view says so and PLAY waits; once it ends PLAY is back", async () => {
@@ -77,12 +87,7 @@ test("the footer bar has one height in every view that shows it", async () => {
 });
 
 test("the feed's port: marked while it is no port, saved as the number it spells", async () => {
-  await world.setUpGame();
-  const page = await world.open();
-  await showing(page, "signin");
-  await page.getByRole("button", { name: "Settings" }).click();
-  await showing(page, "settings");
-  await page.locator("#tab-feed").click();
+  const page = await feedPane();
   await page.locator(".setting-row", { hasText: "Serve the feed" }).click();
   const port = page.locator("#set-StateFeedPort");
   for (const [typed, invalid] of [["0", true], ["65536", true], ["12ab", true], ["65535", false], [" 9100 ", false]]) {
@@ -96,12 +101,7 @@ test("the feed's port: marked while it is no port, saved as the number it spells
 });
 
 test("the settings pane fades where it goes on: below while more rows follow, above once scrolled", async () => {
-  await world.setUpGame();
-  const page = await world.open();
-  await showing(page, "signin");
-  await page.getByRole("button", { name: "Settings" }).click();
-  await showing(page, "settings");
-  await page.locator("#tab-feed").click();
+  const page = await feedPane();
   const pane = page.locator(".sheet .detail");
   assert.deepEqual(await pane.evaluate((d) => [d.hasAttribute("data-more"), d.scrollHeight > d.clientHeight]), [false, false]);
   // The feed on: its rows push "Save multiplayer races" out of sight.
@@ -137,15 +137,16 @@ test("view titles stand out from the picture behind them (WCAG AA for large text
     await showing(page, view);
     await page.waitForFunction(() => getComputedStyle(document.querySelector(".background .picture")).opacity === "1");
     // What lies behind the title's words: the title drawn without ink.
-    const style = await page.addStyleTag({ content: "main h1 { color: transparent !important; text-shadow: none !important; }" });
     const box = await page.locator("main h1").evaluate((h) => {
+      h.style.setProperty("color", "transparent", "important");
+      h.style.setProperty("text-shadow", "none", "important");
       const r = document.createRange();
       r.selectNodeContents(h);
       const b = r.getBoundingClientRect();
       return { x: Math.floor(b.x), y: Math.floor(b.y), width: Math.ceil(b.width), height: Math.ceil(b.height) };
     });
     const shot = readPng(await page.screenshot({ clip: box }));
-    await style.evaluate((s) => s.remove());
+    await page.locator("main h1").evaluate((h) => h.removeAttribute("style"));
     let worst = Infinity;
     for (let i = 0; i < shot.rgb.length; i += 3) worst = Math.min(worst, contrast([0xe9, 0xed, 0xf5], [shot.rgb[i], shot.rgb[i + 1], shot.rgb[i + 2]]));
     assert.ok(worst >= 3, `the ${view} view's title: ${worst.toFixed(2)}:1 at worst`);
