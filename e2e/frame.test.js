@@ -152,3 +152,33 @@ test("view titles stand out from the picture behind them (WCAG AA for large text
     assert.ok(worst >= 3, `the ${view} view's title: ${worst.toFixed(2)}:1 at worst`);
   }
 });
+
+test("a button that has just appeared takes no pointer for 400 ms", async () => {
+  await world.setUpGame();
+  await world.online("options", { game_accounts: [ann], events: [cup], default_event_id: 7 });
+  const page = await world.open();
+  await showing(page, "signin");
+  // When PLAY came, how it took the pointer then, and when it began to.
+  await page.evaluate(() => {
+    window.fresh = {};
+    new MutationObserver((changes) => {
+      for (const c of changes) {
+        for (const n of c.addedNodes) {
+          const button = n instanceof HTMLElement && (n.matches("button.play") ? n : n.querySelector("button.play"));
+          if (!button) continue;
+          window.fresh.added = performance.now();
+          window.fresh.pointer = getComputedStyle(button).pointerEvents;
+        }
+        if (c.type === "attributes" && c.target.matches("button.play") && !c.target.hasAttribute("data-fresh"))
+          window.fresh.taken = performance.now();
+      }
+    }).observe(document, { subtree: true, childList: true, attributes: true, attributeFilter: ["data-fresh"] });
+  });
+  await page.getByRole("button", { name: "Sign in with Discord" }).click();
+  await showing(page, "ready");
+  await waitFor(async () => (await page.evaluate(() => window.fresh.taken)) !== undefined);
+  const { added, pointer, taken } = await page.evaluate(() => window.fresh);
+  assert.equal(pointer, "none");
+  assert.ok(taken - added >= 399, `taken after ${taken - added} ms`);
+  assert.equal(await play(page).evaluate((b) => getComputedStyle(b).pointerEvents), "auto");
+});
