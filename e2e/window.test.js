@@ -11,6 +11,18 @@ import { closeBrowser, showing, World } from "./world.js";
 import { endWindow, signedInDisplay, startWindow, untilReady } from "./desktop.js";
 import { png, readPng, readyTextSizes } from "./screen.js";
 
+// The share of the window's 960 × 600 pixels that are light (each channel
+// above 200): text alone is a small one.
+function lightShare({ width, rgb }) {
+  let light = 0;
+  for (let y = 0; y < 600; y++)
+    for (let x = 0; x < 960; x++) {
+      const i = (y * width + x) * 3;
+      if (rgb[i] > 200 && rgb[i + 1] > 200 && rgb[i + 2] > 200) light++;
+    }
+  return light / (960 * 600);
+}
+
 // Drawn by two engines, a text's size may differ by a pixel or a few per cent.
 function near(window, chromium, what) {
   const slack = Math.max(1, chromium * 0.05);
@@ -27,7 +39,13 @@ test("the WebKitGTK window reaches the ready view with its text as large as in C
     window = startWindow({ ...world.env, DISPLAY: xvfb.display });
     // The first picture of the ready view: the text must be at its size from
     // the start, not only once the page's motion has ended.
-    await untilReady(window, xvfb.display, (s) => (screen = s));
+    // Until then the window shows its own dark colour, never a light one.
+    let lightest = 0;
+    await untilReady(window, xvfb.display, (s) => {
+      screen = s;
+      lightest = Math.max(lightest, lightShare(s));
+    });
+    assert.ok(lightest < 0.5, `a frame ${Math.round(lightest * 100)} % light before the ready view`);
     mkdirSync(shots, { recursive: true });
     writeFileSync(path.join(shots, "window-ready.png"), png(screen));
     const drawn = readyTextSizes(screen);
