@@ -98,6 +98,9 @@ for (const width of [880, 960]) {
     await page.locator(".setting-row", { hasText: "Serve the feed" }).click();
     await page.locator("#set-FeedCommandToken").fill("a-long-command-token-for-overlays");
     assert.deepEqual(await misfits(page), [], "the feed pane, on");
+    // An address in a help line is never broken across lines.
+    const address = page.locator(".help .whole", { hasText: "?token=<token>" });
+    assert.equal(await address.evaluate((a) => a.getClientRects().length), 1, "?token=<token> on one line");
     await shoot(page, `layout-settings-feed-${width}`);
     await page.getByRole("button", { name: "Back" }).click();
     await page.getByRole("button", { name: "Discard" }).click();
