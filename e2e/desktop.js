@@ -33,7 +33,7 @@ export function untilReady(window, display, seen) {
 
 // Ends the window's process group, if it still runs, and waits for it.
 export async function endWindow(window) {
-  if (!window || window.exitCode !== null) return;
+  if (!window || window.exitCode !== null || window.signalCode !== null) return;
   const ended = new Promise((r) => window.once("exit", r));
   process.kill(-window.pid, "SIGTERM");
   await ended;

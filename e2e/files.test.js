@@ -2,16 +2,19 @@
 // of copy and number of bad files, and a repair followed by a new check.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { appendFileSync } from "node:fs";
+import { appendFileSync, readFileSync } from "node:fs";
 import path from "node:path";
-import { accessibilityFindings, shoot, showing, worldPerTest } from "./world.js";
-import { banner, viewsSeen } from "./page.js";
+import { accessibilityFindings, build, shoot, showing, worldPerTest } from "./world.js";
+import { banner, viewsSeen, waitFor } from "./page.js";
 
 let world;
 worldPerTest((w) => (world = w));
 
 const damage = (dir, files) => files.forEach((f) => appendFileSync(path.join(dir, f), "damaged"));
 const footer = (page) => page.locator("footer");
+// The word that shows after a job, in the polite status region.
+const notice = (page) => page.getByRole("status").filter({ hasText: /\S/ });
+const steamAppId = () => readFileSync(path.join(build, "CMakeCache.txt"), "utf8").match(/^SKID_STEAM_APP_ID:STRING=(.*)$/m)[1];
 
 const cases = [
   {
@@ -20,7 +23,7 @@ const cases = [
     bad: ["cache/boot.pak"],
     title: "1 game file needs repair",
     text: "In Steam, use Properties › Installed Files › Verify integrity of game files.",
-    footer: "1 damaged or missing Done",
+    footer: "1 damaged or missing Done Verify in Steam",
   },
   {
     name: "one bad file of the 1.2 update",
@@ -67,6 +70,12 @@ for (const c of cases) {
     assert.deepEqual(await accessibilityFindings(page), [], `accessibility of ${name}`);
 
     if (!c.repair) {
+      // Steam repairs its own copy: its file check of the game is asked for.
+      const before = world.opened().length;
+      await page.getByRole("button", { name: "Verify in Steam" }).click();
+      await notice(page).getByText("Steam is checking Skid's files. Check them here again once it's done.").waitFor();
+      await waitFor(async () => world.opened().length > before);
+      assert.deepEqual(world.opened().slice(before), [`steam://validate/${steamAppId()}`]);
       await page.getByRole("button", { name: "Done" }).click();
       await showing(page, "ready");
       assert.match(await footer(page).innerText(), /Game files installed/);
@@ -79,6 +88,7 @@ for (const c of cases) {
     assert.deepEqual(seen.slice(seen.lastIndexOf("files") + 1).filter((v) => v === "work").length >= 1, true, String(seen));
     assert.equal(await banner(page).count(), 0);
     assert.match(await footer(page).innerText(), /Game files checked/);
+    assert.equal(await notice(page).innerText(), "Game files repaired.");
     await shoot(page, `${name}-repaired`);
   });
 }

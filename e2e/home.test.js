@@ -92,6 +92,14 @@ test("a sign-in waits for the browser and can be cancelled", async () => {
   await shoot(page, "signin-waiting");
   assert.equal(await page.getByRole("button", { name: "Settings" }).isDisabled(), true);
 
+  // The browser's page went astray: the same address opens again.
+  await waitFor(async () => world.opened().length === 1);
+  await page.getByRole("button", { name: "Open the browser again" }).click();
+  await waitFor(async () => world.opened().length === 2);
+  const [first, again] = world.opened();
+  assert.match(first, /\/launcher\/authorize\?/);
+  assert.equal(again, first);
+
   await page.getByRole("button", { name: "Cancel" }).click();
   await page.getByRole("button", { name: "Sign in with Discord" }).waitFor();
   assert.equal(await banner(page).count(), 0, "a cancelled sign-in says nothing");
@@ -199,12 +207,13 @@ test("a Windows Patch release on offer is installed at start: the work view and 
   await showing(page, "signin");
   assert.equal(await banner(page).count(), 0, "a cancelled update says nothing");
 
-  // Next start, nothing held: the update runs through.
+  // Next start, nothing held: the update runs through, and says so.
   world.host.release();
   await page.reload();
   await waitFor(async () => (await world.call("Updates")).gameUpdate === "");
   await showing(page, "signin");
   assert.equal(await banner(page).count(), 0);
+  await page.getByRole("status").getByText("Windows Patch updated to 1.3.1.").waitFor();
 });
 
 test("a launch link to an Event the player can't join shows the notice, which outlives a silent refresh", async () => {

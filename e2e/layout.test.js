@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { appendFileSync } from "node:fs";
 import path from "node:path";
 import { shoot, showing, worldPerTest } from "./world.js";
-import { waitFor } from "./page.js";
+import { settled, waitFor } from "./page.js";
 
 let world;
 worldPerTest((w) => (world = w));
@@ -98,6 +98,9 @@ for (const width of [880, 960]) {
     await page.locator(".setting-row", { hasText: "Serve the feed" }).click();
     await page.locator("#set-FeedCommandToken").fill("a-long-command-token-for-overlays");
     assert.deepEqual(await misfits(page), [], "the feed pane, on");
+    // An address in a help line is never broken across lines.
+    const address = page.locator(".help .whole", { hasText: "?token=<token>" });
+    assert.equal(await address.evaluate((a) => a.getClientRects().length), 1, "?token=<token> on one line");
     await shoot(page, `layout-settings-feed-${width}`);
     await page.getByRole("button", { name: "Back" }).click();
     await page.getByRole("button", { name: "Discard" }).click();
@@ -123,6 +126,8 @@ for (const width of [880, 960]) {
     await fits(page, "setup", width);
     await page.locator(".wizard .card").first().click();
     await waitFor(async () => (await page.locator(".wizard .step-content").count()) === 1);
+    // The step's picture once its motion has ended, not half-way in.
+    await settled(page);
     assert.deepEqual(await misfits(page), [], "the wizard's second step");
     await shoot(page, `layout-setup-steam-${width}`);
     world.host.holdDownloads = true;

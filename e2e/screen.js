@@ -3,7 +3,7 @@
 // picture as PNG.
 import { execFile, spawn } from "node:child_process";
 import { promisify } from "node:util";
-import { deflateSync, crc32 } from "node:zlib";
+import { crc32, deflateSync, inflateSync } from "node:zlib";
 
 const run = promisify(execFile);
 
@@ -48,6 +48,83 @@ export function png({ width, height, rgb }) {
     chunk("IDAT", deflateSync(raw)),
     chunk("IEND", Buffer.alloc(0)),
   ]);
+}
+
+// RGB rows of a PNG of 8-bit RGB or RGBA (what png() and Chromium's
+// screenshots write), its row filters undone.
+export function readPng(file) {
+  let at = 8, width = 0, height = 0, type = 0;
+  const data = [];
+  while (at < file.length) {
+    const length = file.readUInt32BE(at);
+    const name = file.toString("latin1", at + 4, at + 8);
+    const body = file.subarray(at + 8, at + 8 + length);
+    if (name === "IHDR") [width, height, type] = [body.readUInt32BE(0), body.readUInt32BE(4), body[9]];
+    if (name === "IDAT") data.push(body);
+    at += 12 + length;
+  }
+  const step = type === 6 ? 4 : 3;
+  const stride = width * step;
+  const raw = inflateSync(Buffer.concat(data));
+  const rgb = Buffer.alloc(width * height * 3);
+  let above = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const row = Buffer.from(raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1)));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= step ? row[i - step] : 0, b = above[i], c = i >= step ? above[i - step] : 0;
+      const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+      const add = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
+      row[i] = (row[i] + add) & 255;
+    }
+    for (let x = 0; x < width; x++) rgb.set(row.subarray(x * step, x * step + 3), (y * width + x) * 3);
+    above = row;
+  }
+  return { width, height, rgb };
+}
+
+const isAccent = (r, g, b) => Math.abs(r - 0x7a) < 12 && Math.abs(g - 0xba) < 12 && Math.abs(b - 0xff) < 12;
+
+// The box of the pixels in [x0, x1) × [y0, y1) that `ink` picks, as
+// { width, height }; zero when there are none.
+function inkBox({ width, rgb }, [x0, y0, x1, y1], ink) {
+  let left = Infinity, right = -1, top = Infinity, bottom = -1;
+  for (let y = y0; y < y1; y++)
+    for (let x = x0; x < x1; x++) {
+      const i = (y * width + x) * 3;
+      if (!ink(rgb[i], rgb[i + 1], rgb[i + 2])) continue;
+      [left, right, top, bottom] = [Math.min(left, x), Math.max(right, x), Math.min(top, y), Math.max(bottom, y)];
+    }
+  return right < 0 ? { width: 0, height: 0 } : { width: right - left + 1, height: bottom - top + 1 };
+}
+
+// The sizes of two texts of the ready view as drawn: the word on the PLAY
+// button (dark ink inside the accent button in the lower half) and the
+// first status line (light ink right of the first green light, as high as
+// the light's row).
+export function readyTextSizes(screen) {
+  const { width, height, rgb } = screen;
+  let [bx0, by0, bx1, by1] = [Infinity, Infinity, -1, -1];
+  for (let y = height >> 1; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const i = (y * width + x) * 3;
+      if (isAccent(rgb[i], rgb[i + 1], rgb[i + 2])) [bx0, by0, bx1, by1] = [Math.min(bx0, x), Math.min(by0, y), Math.max(bx1, x), Math.max(by1, y)];
+    }
+  // Inside the rounded corners and the shine's edge.
+  const play = inkBox(screen, [bx0 + 16, by0 + 12, bx1 - 16, by1 - 12], (r, g, b) => r < 60 && g < 90 && b < 120);
+  let light = null;
+  for (let y = height >> 1; y < height && !light; y++)
+    for (let x = 0; x < width >> 1; x++) {
+      const i = (y * width + x) * 3;
+      if (rgb[i] < 150 && rgb[i + 1] > 230 && rgb[i + 2] > 100 && rgb[i + 2] < 170) {
+        light = { x, y };
+        break;
+      }
+    }
+  const status = light
+    ? inkBox(screen, [light.x + 12, light.y - 6, light.x + 400, light.y + 14], (r, g, b) => r > 150 && g > 150 && b > 150)
+    : { width: 0, height: 0 };
+  return { play, status };
 }
 
 // Pixels of the accent colour (#7abaff): the PLAY button is 196 × 64 of them.

@@ -112,6 +112,7 @@ test("only a Steam copy of 1.0: dimmed, the fix note, then fixed in Steam and se
   assert.equal(await button(page, "Check again").count(), 0);
   await button(page, "Install").click();
   await showing(page, "signin");
+  await page.getByRole("status").getByText("Skid is set up, with the Windows Patch.").waitFor();
   const u = await world.call("Updates");
   assert.equal(u.gameInstalled && u.skidVersion === "1.2", true);
 });

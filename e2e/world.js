@@ -216,6 +216,13 @@ export class World {
     copyFileSync(recorderPath, path.join(this.sb, "steam", "steam.exe"));
     this.env.SKID_RECORDER_OUT = this.launched;
     this.env.SKID_TEST_DIALOGS = this.dialogs;
+    // Every address the launcher hands the system browser, one a line.
+    this.env.SKID_BROWSER_LOG = path.join(this.sandbox, "browser.log");
+  }
+
+  // The addresses handed to the system browser so far, in order.
+  opened() {
+    return existsSync(this.env.SKID_BROWSER_LOG) ? readFileSync(this.env.SKID_BROWSER_LOG, "utf8").split("\n").filter(Boolean) : [];
   }
 
   // A path as the launcher spells it.

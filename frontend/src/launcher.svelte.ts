@@ -11,6 +11,9 @@ import { keepChoice } from "./wizard/installs";
 import { releasable } from "./release";
 import type { Source, WizardSource } from "./wizard/types";
 
+// How long a word on a finished job stays.
+export const noticeShownFor = 8000;
+
 export class Launcher {
   state = $state<State | null>(null);
   updates = $state<Updates | null>(null);
@@ -33,6 +36,10 @@ export class Launcher {
   // edits asked first.
   sheet = $state<Sheet | null>(null);
   discardAsked = $state(false);
+  // The game runs now (polled while the page is visible): PLAY waits for it.
+  gameRunning = $state(false);
+  // A word on a job that ended well, shown for a while (`tell`).
+  notice = $state("");
 
   setUpDone = $derived(setUpDone(this.updates));
   selectedEvent = $derived<SkidEvent | null>(
@@ -68,6 +75,7 @@ export class Launcher {
       call: (method, ...args) => this.call(method, ...args),
       runWork: (kind, op, done) => this.runWork(kind, op, done),
       runFileCheck: () => this.runFileCheck(),
+      tell: (text) => this.tell(text),
       // The wizard's Check again, shown as working while it runs.
       loadInstalls: () => this.checkAgain(),
     };
@@ -198,15 +206,19 @@ export class Launcher {
     this.state = merged.state;
   }
 
-  async runBusy(kind: Exclude<Busy, "">, operation: () => Promise<unknown>): Promise<void> {
+  // True when the operation succeeded.
+  async runBusy(kind: Exclude<Busy, "">, operation: () => Promise<unknown>): Promise<boolean> {
     this.busy = kind;
     this.cancelPressed = false;
     if (kind !== "check" && kind !== "data") this.fileCheck = null;
     this.errorText = "";
+    this.notice = "";
     try {
       await operation();
+      return true;
     } catch (e) {
       this.errorText = failureText(e);
+      return false;
     } finally {
       this.busy = "";
     }
@@ -217,14 +229,36 @@ export class Launcher {
   // once instead of the old status (a finished set-up would show the wizard
   // again); the reload then runs without holding the player, and reports
   // nothing, so the operation's error stays.
-  async runWork(kind: WorkKind, operation: () => Promise<unknown>, done?: Partial<Updates>): Promise<void> {
+  // True when the work was done: it succeeded and wasn't cancelled.
+  async runWork(kind: WorkKind, operation: () => Promise<unknown>, done?: Partial<Updates>): Promise<boolean> {
     this.lastProgress = null;
-    await this.runBusy(kind, async () => {
+    const ok = await this.runBusy(kind, async () => {
       await operation();
       // Before the work view goes, so that no view of the old status shows.
       if (!this.cancelPressed && done && this.updates) this.updates = { ...this.updates, ...done };
     });
     void this.loadUpdates();
+    return ok && !this.cancelPressed;
+  }
+
+  // Shows a word on a job that ended well; it goes by itself after a while,
+  // or when the next operation starts.
+  private noticeTimer: ReturnType<typeof setTimeout> | undefined;
+  tell(text: string): void {
+    this.notice = text;
+    clearTimeout(this.noticeTimer);
+    this.noticeTimer = setTimeout(() => {
+      if (this.notice === text) this.notice = "";
+    }, noticeShownFor);
+  }
+
+  // Whether the game runs now; a failed look changes nothing.
+  async checkRunning(): Promise<void> {
+    try {
+      this.gameRunning = !!(await this.api.GameRunning());
+    } catch {
+      // the last answer stands
+    }
   }
 
   // Only the latest reload's answer counts: an older one that arrives late
@@ -281,7 +315,9 @@ export class Launcher {
     await this.loadUpdates();
     const u = this.updates;
     if (this.setUpDone && u && u.gameUpdate && u.gameData && !u.gameRunning && this.busy === "") {
-      await this.runWork("game", () => this.api.InstallGame(), { gameUpdate: "" });
+      const version = u.gameUpdate;
+      if (await this.runWork("game", () => this.api.InstallGame(), { gameUpdate: "" }))
+        this.tell("Windows Patch updated to " + version + ".");
     }
   }
 
@@ -289,11 +325,16 @@ export class Launcher {
     this.lastProgress = { frac, stage };
   }
 
-  signIn(): Promise<void> {
-    return this.runBusy("signin", async () => {
+  async signIn(): Promise<void> {
+    await this.runBusy("signin", async () => {
       await this.api.SignIn();
       await this.loadState();
     });
+  }
+
+  // "Open the browser again" while the sign-in waits for it.
+  reopenSignIn(): void {
+    this.api.ReopenSignIn().catch(() => {});
   }
 
   cancelSignIn(): void {
@@ -317,12 +358,13 @@ export class Launcher {
   async play(): Promise<void> {
     const account = (this.state?.gameAccounts ?? []).find((a) => a.id === this.selectedAccountId);
     const eventId = this.selectedEvent?.id ?? 0;
-    await this.runBusy("play", () => this.api.Play(this.selectedAccountId, eventId, account?.username ?? ""));
+    const started = await this.runBusy("play", () => this.api.Play(this.selectedAccountId, eventId, account?.username ?? ""));
+    if (started) this.gameRunning = true;
     await this.keepingError(() => this.loadState());
   }
 
-  playOffline(): Promise<void> {
-    return this.runBusy("play", () => this.api.PlayOffline());
+  async playOffline(): Promise<void> {
+    if (await this.runBusy("play", () => this.api.PlayOffline())) this.gameRunning = true;
   }
 
   cancelWork(): void {

@@ -8,6 +8,7 @@ export const operations = {
   CheckFiles: [],
   ChooseFolder: ["text"],
   ChooseImage: ["text"],
+  GameRunning: [],
   InstallAt: ["text"],
   InstallGame: [],
   InstallGameFiles: ["text", "text", "text"],
@@ -17,6 +18,7 @@ export const operations = {
   Play: ["integer", "integer", "text"],
   PlayOffline: [],
   RemovePatch: [],
+  ReopenSignIn: [],
   SaveSettings: ["textMap"],
   SetGameDir: ["text"],
   SetUp: ["text"],
@@ -26,6 +28,7 @@ export const operations = {
   State: [],
   UpdateLauncher: [],
   Updates: [],
+  VerifyInSteam: [],
 } as const;
 
 // Calls that the window answers itself, not the App's table.

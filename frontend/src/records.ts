@@ -103,6 +103,9 @@ export interface Results {
   OpenSite: void;
   Play: void;
   PlayOffline: void;
+  ReopenSignIn: void;
+  GameRunning: boolean;
+  VerifyInSteam: void;
   Settings: Settings | null;
   SaveSettings: void;
   Installs: Install[] | null;

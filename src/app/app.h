@@ -130,6 +130,8 @@ class App {
   // Stores the cancel function of the running sign-in; cancels it on request.
   void setStopSignIn(CancelFunc stop);
   void stopSignInNow();
+  // The address the running sign-in opened in the browser ("" once it ends).
+  void setSignInAddress(std::string address);
 
   // The game's settings, the game folder in use, the copies found, the
   // patch's items and its removal, the file check, and the dialogs.
@@ -174,6 +176,15 @@ class App {
   void OpenSite(const std::string& path);
   Error Play(std::int64_t gameAccount, std::int64_t event, const std::string& nickname);
   Error PlayOffline();
+  // Opens the running sign-in's address in the browser again; nothing when
+  // no sign-in waits.
+  void ReopenSignIn();
+
+  // Whether the game runs now, for the page's running state.
+  bool GameRunning();
+  // Asks Steam to check the game's files: "steam://validate/" + the game's
+  // app id, built here, so the page names no address.
+  void VerifyInSteam();
   // The service's client with the stored session token.
   online::Client client() const;
   OnlineLimits onlineLimits;
@@ -187,6 +198,7 @@ class App {
   Window window_;
   std::int64_t linkEvent_ = 0;
   CancelFunc stopSignIn_;
+  std::string signInAddress_;  // what the running sign-in opened; empty when none runs
   CancelFunc stopWork_;
 };
 

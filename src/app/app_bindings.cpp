@@ -36,6 +36,9 @@ void App::bind(Bindings& t) {
         return Play(account, event, nickname);
       });
   t.bind<>("PlayOffline", [this] { return PlayOffline(); });
+  t.bind<>("ReopenSignIn", [this] { ReopenSignIn(); });
+  t.bind<>("GameRunning", [this] { return GameRunning(); });
+  t.bind<>("VerifyInSteam", [this] { VerifyInSteam(); });
 }
 
 }  // namespace skid

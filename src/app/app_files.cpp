@@ -4,6 +4,7 @@
 #include "app.h"
 #include "app_internal.h"
 #include "base/files.h"
+#include "build_constants.h"
 #include "local/cache.h"
 #include "local/discovery.h"
 #include "local/launch.h"
@@ -36,6 +37,12 @@ void rememberSource(const std::string& source) {
   // A remembered source only saves the player a choice next time; an
   // install that worked doesn't fail for it.
   (void)local::UpdateCache([&](local::Cache& cache) { cache.InstallSrc = source; });
+}
+
+bool App::GameRunning() { return local::GameRunning(); }
+
+void App::VerifyInSteam() {
+  if (auto window = context()) window->openURL(std::string("steam://validate/") + build::steamAppID);
 }
 
 Result<local::Settings> App::Settings() { return local::LoadSettings(); }

@@ -78,9 +78,11 @@ Error App::SignIn() {
   setStopSignIn(cancel);
 
   auto token = online::SignIn(ctx, site(), [this](const std::string& url) {
+    setSignInAddress(url);
     if (auto window = context()) window->openURL(url);
     return Error();
   });
+  setSignInAddress("");
   // Back in front of the browser, whatever happened there.
   if (auto window = context()) window->show();
 
@@ -96,6 +98,20 @@ Error App::SignIn() {
 }
 
 void App::CancelSignIn() { stopSignInNow(); }
+
+void App::ReopenSignIn() {
+  std::string address;
+  {
+    std::lock_guard lock(mu_);
+    address = signInAddress_;
+  }
+  if (auto window = context(); window && !address.empty()) window->openURL(address);
+}
+
+void App::setSignInAddress(std::string address) {
+  std::lock_guard lock(mu_);
+  signInAddress_ = std::move(address);
+}
 
 void App::SignOut() { local::DeleteSession(); }
 

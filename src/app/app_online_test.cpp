@@ -3,6 +3,7 @@
 // and the recorder program standing in for Skid.exe.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "app.h"
 #include "app_online_test_support.h"
 #include "base/tempdir.h"
+#include "build_constants.h"
 #include "fake_online.h"
 #include "fake_window_test_support.h"
 #include "local/cache.h"
@@ -373,6 +375,38 @@ TEST_F(OnlineAppTest, SignInThroughTheSystemBrowser) {
   std::ifstream in(page);
   std::string shown((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(shown.find("You're signed in"), std::string::npos) << shown.substr(0, 200);
+}
+
+// While the sign-in waits for the browser, its address opens again on
+// request; before and after it, nothing opens.
+TEST_F(OnlineAppTest, ReopenSignInOpensTheWaitingAddressAgain) {
+  app->ReopenSignIn();
+  EXPECT_TRUE(window->calls().empty());
+  std::atomic<int> opens = 0;
+  window->onOpen = [this, &opens](const std::string& url) {
+    // The first open is the sign-in's own: ask for it again, then come back.
+    if (++opens == 1) std::thread([this, url] {
+      app->ReopenSignIn();
+      comeBack(*app, url);
+    }).detach();
+  };
+  service->setIssuedToken("again-token");
+  app->onlineLimits.signIn = 10s;
+  ASSERT_FALSE(app->SignIn());
+  auto calls = window->calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[0].rfind("open " + service->url() + "/launcher/authorize?", 0), 0u) << calls[0];
+  EXPECT_EQ(calls[1], calls[0]);
+  app->ReopenSignIn();
+  EXPECT_EQ(window->calls().size(), calls.size()) << "no sign-in waits any more";
+}
+
+// Steam's file check of this game: the address is the launcher's own.
+TEST_F(OnlineAppTest, VerifyInSteamAsksSteamForItsFileCheck) {
+  App early(service->url());
+  early.VerifyInSteam();  // before start-up: no window, nothing happens
+  app->VerifyInSteam();
+  EXPECT_EQ(window->calls(), (std::vector<std::string>{std::string("open steam://validate/") + build::steamAppID}));
 }
 
 TEST_F(OnlineAppTest, OpenSiteAndSignOut) {

@@ -51,6 +51,8 @@ export class Sheet {
       this.sheetError = refusal.error;
       return;
     }
+    // The port is saved, and then shown, as the number it spells.
+    if (typeof this.values.StateFeedPort === "string") this.values.StateFeedPort = this.values.StateFeedPort.trim();
     const sent = { ...this.values };
     this.saving = true;
     try {

@@ -36,6 +36,15 @@ describe("the sheet's state", () => {
     expect(sent.filter(([m]) => m === "SaveSettings").length).toBe(section === "feed" ? 0 : 1);
   });
 
+  it("a port typed with spaces is saved and shown as its number", async () => {
+    const { s, sent } = sheet({ Settings: {}, SaveSettings: null });
+    await s.load();
+    s.values!.StateFeedPort = " 9100 ";
+    await s.save();
+    expect(sent.at(-1)).toEqual(["SaveSettings", { StateFeedPort: "9100" }]);
+    expect([s.values!.StateFeedPort, s.changed]).toEqual(["9100", false]);
+  });
+
   it.each([
     ["nothing to remove", [], null, "The Windows Patch isn't installed in the game folder."],
     ["what would go", ["dinput8.dll", "patches"], ["dinput8.dll", "patches"], ""],

@@ -86,7 +86,7 @@ describe("files view", () => {
   test.each([
     ["three bad, no source", check({}), "3 damaged or missing Not now [folder-open] Choose the disc [disc] Choose Skid.iso"],
     ["one bad, online", check({ bad: ["Skid.exe"], online: true }), "1 damaged or missing Not now [wrench] Repair"],
-    ["Steam", check({ steam: true }), "3 damaged or missing Done"],
+    ["Steam", check({ steam: true }), "3 damaged or missing Done [wrench] Verify in Steam"],
   ])("footer: %s", (_, c, want) => {
     expect(footer(c)).toBe(want);
   });

@@ -10,7 +10,8 @@ export type WizardAction =
   | "discImage" // disc step: install from Skid.iso
   | "repair" // files view: repair from the check's own source
   | "repairFromFolder" // files view: repair from a disc drive or folder
-  | "repairFromImage"; // files view: repair from Skid.iso
+  | "repairFromImage" // files view: repair from Skid.iso
+  | "verifyInSteam"; // files view of a Steam copy: Steam's own file check
 
 export interface RowButton {
   action: WizardAction;

@@ -46,7 +46,7 @@ describe("filesText", () => {
 
 describe("footer buttons", () => {
   test.each([
-    ["Steam", check({ steam: true, online: true }), "Done", []],
+    ["Steam", check({ steam: true, online: true }), "Done", ["verifyInSteam"]],
     ["no source, not online", check({}), "Not now", ["repairFromFolder", "repairFromImage"]],
     ["remembered source", check({ source: "/media/disc" }), "Not now", ["repair"]],
     ["online", check({ online: true }), "Not now", ["repair"]],
@@ -56,7 +56,7 @@ describe("footer buttons", () => {
   });
   test("the disc choices", () => {
     expect(repairButtons(check({}))).toEqual([
-      { action: "repairFromFolder", label: "Choose the disc", style: "ghost", icon: "folder-open" },
+      { action: "repairFromFolder", label: "Choose the disc", style: "ghost", big: true, icon: "folder-open" },
       { action: "repairFromImage", label: "Choose Skid.iso", style: "primary", big: true, icon: "disc" },
     ]);
   });

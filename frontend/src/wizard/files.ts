@@ -29,14 +29,14 @@ export function dismissLabel(check: FileCheck): string {
   return check.steam ? "Done" : "Not now";
 }
 
-// The repair buttons after the dismiss button: none for a Steam copy (Steam
-// repairs its own), the two disc choices when the launcher has no source of
-// its own, else one "Repair".
+// The repair buttons after the dismiss button: Steam's own file check for a
+// Steam copy (Steam repairs its own), the two disc choices when the launcher
+// has no source of its own, else one "Repair".
 export function repairButtons(check: FileCheck): RowItem[] {
-  if (check.steam) return [];
+  if (check.steam) return [{ action: "verifyInSteam", label: "Verify in Steam", style: "primary", big: true, icon: "wrench" }];
   if (check.source === "" && !check.online)
     return [
-      { action: "repairFromFolder", label: "Choose the disc", style: "ghost", icon: "folder-open" },
+      { action: "repairFromFolder", label: "Choose the disc", style: "ghost", big: true, icon: "folder-open" },
       { action: "repairFromImage", label: "Choose Skid.iso", style: "primary", big: true, icon: "disc" },
     ];
   return [{ action: "repair", label: "Repair", style: "primary", big: true, icon: "wrench" }];

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { chooseGameFolder, chooseSource, back, installFromDisc, repairFrom, runAction, updateLauncher, type WizardOps, type WizardState } from "./flows";
+import { chooseGameFolder, chooseSource, back, doneTexts, installFromDisc, repairFrom, runAction, updateLauncher, type WizardOps, type WizardState } from "./flows";
 import type { FileCheck, Install } from "../records";
 
 const inst = (dir: string, steam: boolean, version: string): Install => ({ dir, steam, version, patch: "" });
@@ -14,8 +14,11 @@ function world(opts: {
   fail?: Record<string, string>;
   state?: Partial<WizardState>;
   cancel?: boolean;
+  // What the check after a repair finds.
+  recheck?: FileCheck | null;
 }) {
   const calls: unknown[][] = [];
+  const told: string[] = [];
   const answers = [...(opts.answers ?? [])];
   const s: WizardState = {
     installs: [],
@@ -48,15 +51,20 @@ function world(opts: {
         s.errorText = (e as Error).message;
       }
       if (opts.cancel) s.cancelPressed = true;
+      return s.errorText === "" && !s.cancelPressed;
     },
     async runFileCheck() {
       calls.push(["runFileCheck"]);
+      if (opts.recheck !== undefined) s.fileCheck = opts.recheck;
     },
     async loadInstalls() {
       calls.push(["loadInstalls"]);
     },
+    tell(text) {
+      told.push(text);
+    },
   };
-  return { s, ops, calls };
+  return { s, ops, calls, told };
 }
 
 describe("disc install", () => {
@@ -156,6 +164,20 @@ describe("repairFrom", () => {
     expect(w.calls.at(-1)).toEqual(["runFileCheck"]);
   });
 
+  // The word that the repair is done comes once nothing is bad any more.
+  const clean: FileCheck = { ...check, bad: [] };
+  test.each<[string, Parameters<typeof world>[0], FileCheck | null, string[]]>([
+    ["the check after it finds nothing bad", {}, clean, [doneTexts.repaired]],
+    ["a file is still bad", {}, check, []],
+    ["the check after it was cancelled", {}, null, []],
+    ["the repair failed", { fail: { InstallGameFiles: "quit Skid first" } }, clean, []],
+    ["the repair was cancelled", { cancel: true }, clean, []],
+  ])("done when %s?", async (_, opts, recheck, want) => {
+    const w = world({ ...opts, recheck, state: { fileCheck: check } });
+    await repairFrom(w.s, w.ops, "");
+    expect(w.told).toEqual(want);
+  });
+
   test("a cancelled disc dialog repairs nothing", async () => {
     const w = world({ answers: [""], state: { fileCheck: check } });
     await runAction(w.s, w.ops, "repairFromImage");
@@ -168,6 +190,20 @@ test("install sets up the chosen folder; Check again reloads the list", async ()
   await runAction(w.s, w.ops, "install");
   await runAction(w.s, w.ops, "checkAgain");
   expect(w.calls).toEqual([["runWork", "setup"], ["SetUp", "/steam/Skid"], ["loadInstalls"]]);
+});
+
+describe("a set-up or a disc install that ends says so", () => {
+  test.each([
+    ["set-up", "install", [], {}, [doneTexts.setUp]],
+    ["set-up failed", "install", [], { fail: { SetUp: "couldn't download" } }, []],
+    ["set-up cancelled", "install", [], { cancel: true }, []],
+    ["disc install", "discImage", ["/d/Skid.iso", "/target"], {}, [doneTexts.installed]],
+    ["disc install failed", "discImage", ["/d/Skid.iso", "/target"], { fail: { InstallGameFiles: "disc unreadable" } }, []],
+  ] as const)("%s", async (_, action, answers, opts, want) => {
+    const w = world({ ...opts, answers: [...answers], state: { wizardSource: "steam", chosenDir: "/steam/Skid" } });
+    await runAction(w.s, w.ops, action);
+    expect(w.told).toEqual(want);
+  });
 });
 
 test("the launcher update runs as work of its own kind", async () => {

@@ -23,9 +23,12 @@ export interface WizardOps {
   // Shows the work view while `op` runs, puts a failure in the banner and
   // reloads the update status (and with it the install list); `done` is the
   // status that work which succeeded leaves, shown until the reload answers.
-  runWork(kind: "setup" | "data" | "launcher", op: () => Promise<unknown>, done?: Partial<Updates>): Promise<void>;
+  // Resolves true when the work succeeded and wasn't cancelled.
+  runWork(kind: "setup" | "data" | "launcher", op: () => Promise<unknown>, done?: Partial<Updates>): Promise<boolean>;
   runFileCheck(): Promise<void>;
   loadInstalls(): Promise<void>;
+  // A word on a job that ended well, shown for a while.
+  tell(text: string): void;
 }
 
 export const dialogTitles = {
@@ -86,9 +89,16 @@ export async function chooseGameFolder(s: WizardState, ops: WizardOps): Promise<
   s.chosenDir = outcome.chosenDir;
 }
 
-export function setUp(s: WizardState, ops: WizardOps): Promise<void> {
+export const doneTexts = {
+  setUp: "Skid is set up, with the Windows Patch.",
+  installed: "Skid is installed, with the Windows Patch.",
+  repaired: "Game files repaired.",
+  steamVerifies: "Steam is checking Skid's files. Check them here again once it's done.",
+} as const;
+
+export async function setUp(s: WizardState, ops: WizardOps): Promise<void> {
   const dir = s.chosenDir;
-  return ops.runWork("setup", () => ops.call("SetUp", dir), setUpStatus);
+  if (await ops.runWork("setup", () => ops.call("SetUp", dir), setUpStatus)) ops.tell(doneTexts.setUp);
 }
 
 export async function installFromDisc(ops: WizardOps, kind: "folder" | "image"): Promise<void> {
@@ -96,17 +106,23 @@ export async function installFromDisc(ops: WizardOps, kind: "folder" | "image"):
   if (source === "") return;
   const target = await ask(ops, "ChooseFolder", dialogTitles.target);
   if (target === "") return;
-  await ops.runWork("data", () => ops.call("InstallGameFiles", source, "", target), setUpStatus);
+  if (await ops.runWork("data", () => ops.call("InstallGameFiles", source, "", target), setUpStatus))
+    ops.tell(doneTexts.installed);
 }
 
 // Repairs the game folder from `source` (a disc folder or image; "" lets the
 // launcher use downloads and the source it remembers; the launcher's second
 // text is not used), then checks again so
 // the files view shows what is still bad, unless the repair failed, was
-// cancelled or the check was dropped meanwhile.
+// cancelled or the check was dropped meanwhile. The repair is reported done
+// once nothing is found bad any more.
 export async function repairFrom(s: WizardState, ops: WizardOps, source: string): Promise<void> {
-  await ops.runWork("data", () => ops.call("InstallGameFiles", source, "", ""));
-  if (s.fileCheck && s.errorText === "" && !s.cancelPressed) await ops.runFileCheck();
+  if (!(await ops.runWork("data", () => ops.call("InstallGameFiles", source, "", "")))) return;
+  if (s.fileCheck) {
+    await ops.runFileCheck();
+    if (!s.fileCheck || s.fileCheck.bad.length > 0) return;
+  }
+  ops.tell(doneTexts.repaired);
 }
 
 export async function repairFromDisc(s: WizardState, ops: WizardOps, kind: "folder" | "image"): Promise<void> {
@@ -114,9 +130,20 @@ export async function repairFromDisc(s: WizardState, ops: WizardOps, kind: "fold
   if (source !== "") await repairFrom(s, ops, source);
 }
 
+// Steam checks and repairs the files of its own copy; the launcher only asks
+// it to (a failed request is not reported: Steam may not be running).
+export async function verifyInSteam(ops: WizardOps): Promise<void> {
+  try {
+    await ops.call("VerifyInSteam");
+  } catch {
+    return;
+  }
+  ops.tell(doneTexts.steamVerifies);
+}
+
 // The header chip: on success the launcher quits to run its new installer.
-export function updateLauncher(ops: WizardOps): Promise<void> {
-  return ops.runWork("launcher", () => ops.call("UpdateLauncher"));
+export async function updateLauncher(ops: WizardOps): Promise<void> {
+  await ops.runWork("launcher", () => ops.call("UpdateLauncher"));
 }
 
 // Runs the flow of one of the wizard's or the files view's buttons.
@@ -138,6 +165,8 @@ export function runAction(s: WizardState, ops: WizardOps, action: WizardAction):
       return repairFromDisc(s, ops, "folder");
     case "repairFromImage":
       return repairFromDisc(s, ops, "image");
+    case "verifyInSteam":
+      return verifyInSteam(ops);
   }
 }
 

@@ -365,6 +365,16 @@ void makeWindow(const WindowPtr& w, const Options& options) {
     geometry.min_height = options.minHeight;
     gtk_window_set_geometry_hints(win, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   }
+  // The window's own colour until the page paints (and while the page is
+  // released), not the theme's light grey.
+  GtkCssProvider* css = gtk_css_provider_new();
+  gchar* rule = g_strdup_printf("window { background-color: rgba(%d, %d, %d, %g); }", options.background.r,
+                                options.background.g, options.background.b, options.background.a / 255.0);
+  gtk_css_provider_load_from_data(css, rule, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(w->window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_free(rule);
+  g_object_unref(css);
   gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
   connect(w->window, "window-state-event", onWindowState, w);
   g_signal_connect(w->window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer p) {

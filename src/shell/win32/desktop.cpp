@@ -31,8 +31,18 @@ bool isWebAddress(std::string_view url) {
   return true;
 }
 
+bool isSteamValidateAddress(std::string_view url) {
+  constexpr std::string_view prefix = "steam://validate/";
+  if (!url.starts_with(prefix)) return false;
+  std::string_view id = url.substr(prefix.size());
+  if (id.empty() || id.size() > 10) return false;
+  for (char c : id)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 Error openWebAddress(const std::string& url) {
-  if (!isWebAddress(url)) return errorf("won't open %q: only web addresses open in the browser", url);
+  if (!isWebAddress(url) && !isSteamValidateAddress(url)) return errorf("won't open %q: only web addresses open in the browser", url);
   std::wstring w = platform::win::widen(url);
   auto rc = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", w.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
   if (rc <= 32) return errorf("couldn't open %q in the browser: %w", url, platform::win::windowsMessage(GetLastError()));

@@ -14,7 +14,12 @@ namespace skid::shell::win32 {
 // which would otherwise start whatever program a scheme or a path names.
 bool isWebAddress(std::string_view url);
 
-// Opens the address in the default browser (ShellExecuteW) without waiting.
+// True for exactly "steam://validate/" and an app id (digits only): Steam's
+// own file check of one game, the one other address handed to the system.
+bool isSteamValidateAddress(std::string_view url);
+
+// Opens the address in the default browser (ShellExecuteW) without waiting;
+// a Steam file check goes to Steam the same way.
 Error openWebAddress(const std::string& url);
 
 // Puts UTF-8 text on the clipboard as CF_UNICODETEXT. The clipboard belongs

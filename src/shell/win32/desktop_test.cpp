@@ -29,6 +29,23 @@ TEST(WebAddress, OnlyHttpAndHttpsReachTheSystem) {
   for (const auto& c : cases) EXPECT_EQ(isWebAddress(c.url), c.want) << c.url;
 }
 
+TEST(WebAddress, OnlySteamsFileCheckOfOneGameReachesSteam) {
+  struct Case {
+    const char* url;
+    bool want;
+  } cases[] = {
+      {"steam://validate/480", true},
+      {"steam://validate/", false},
+      {"steam://validate/480/", false},
+      {"steam://validate/48a", false},
+      {"steam://validate/480 -shutdown", false},
+      {"steam://run/480", false},
+      {"STEAM://validate/480", false},
+      {"steam://validate/12345678901", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isSteamValidateAddress(c.url), c.want) << c.url;
+}
+
 TEST(WebAddress, OtherAddressesAreRefusedWithoutStartingAnything) {
   Error err = openWebAddress("file:///C:/Windows/System32/calc.exe");
   ASSERT_TRUE(err);
