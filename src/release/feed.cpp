@@ -1,6 +1,7 @@
 // The release feed: reading it, picking assets and comparing versions.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "platform/http.h"
 #include "release/feed_internal.h"
@@ -106,17 +107,16 @@ Result<Release> Manifest(const Context& ctx, const std::string& feedURL, const s
                          std::string_view publicKey, const std::string& seenPath) {
   auto body = getBody(ctx, feedURL, "release check");
   if (!body) return failure(body.error());
-  if (publicKey.empty()) {
-    auto doc = parseJSON(*body);
-    if (!doc) return failure(doc.error());
-    return feedRelease(*doc, base);
+  std::optional<std::string> comment;
+  if (!publicKey.empty()) {
+    auto checked = checkSignature(ctx, feedURL, *body, publicKey);
+    if (!checked) return failure(checked.error());
+    comment = std::move(*checked);
   }
-  auto comment = checkSignature(ctx, feedURL, *body, publicKey);
-  if (!comment) return failure(comment.error());
   auto doc = parseJSON(*body);
   if (!doc) return failure(doc.error());
   auto rel = feedRelease(*doc, base);
-  if (!rel) return rel;
+  if (!rel || !comment) return rel;
   // The signature holds only with the file, version and time it names, so
   // that another document the key once signed, or an old feed served
   // again, is not taken for the latest.
