@@ -305,7 +305,7 @@ TEST_F(OnlineAppTest, PlayOfflineUsesTheLastNickname) {
   // (Steam's "-applaunch" splits its arguments again) could take for more
   // than a name is refused and the game isn't started.
   fs::remove(tmp.path() / "record.json");
-  for (const std::string bad : {std::string("Ann \"Ace\" Lee"), std::string("-console"), std::string(33, 'n'),
+  for (const std::string& bad : {std::string("Ann \"Ace\" Lee"), std::string("-console"), std::string(33, 'n'),
                                 std::string("a;b"), std::string("x\ny"), std::string("\xc3\xa9")}) {
     ASSERT_FALSE(local::SaveCache({bad, 11, "", ""}));
     Error err = app->PlayOffline();

@@ -272,7 +272,8 @@ TEST(Releases, NoDowngrades) {
       // A version that doesn't parse is no older only when it is the same.
       {"v1.3.0", "unknown", false, false},
       {"vunknown", "unknown", false, true},
-      {"vv1.4.0", "1.3.0", false, false},
+      // The feed's version "v1.4.0" (a tag with two) is the patch's version 1.4.0.
+      {"vv1.4.0", "1.3.0", false, true},
   };
   for (const auto& c : cases) {
     Release rel{c.release, {}};

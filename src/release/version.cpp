@@ -90,8 +90,8 @@ std::optional<int> compareVersions(std::string_view a, std::string_view b) {
   if (!va || !vb) return std::nullopt;
   size_t n = std::max(va->numbers.size(), vb->numbers.size());
   for (size_t i = 0; i < n; ++i) {
-    std::string_view x = i < va->numbers.size() ? va->numbers[i] : "0";
-    std::string_view y = i < vb->numbers.size() ? vb->numbers[i] : "0";
+    std::string_view x = i < va->numbers.size() ? std::string_view(va->numbers[i]) : std::string_view("0");
+    std::string_view y = i < vb->numbers.size() ? std::string_view(vb->numbers[i]) : std::string_view("0");
     if (int c = compareNumbers(x, y)) return c;
   }
   if (va->pre.empty() != vb->pre.empty()) return va->pre.empty() ? 1 : -1;
