@@ -23,13 +23,20 @@ set(SKID_BUILTIN_UPDATE12_URL "" CACHE STRING "hosted 1.2 update; empty: <update
 set(SKID_UPDATE12_SHA256 "" CACHE STRING "pinned SHA-256 of the hosted 1.2 update (64 lower-case hex digits)")
 set(SKID_STEAM_APP_ID "0" CACHE STRING "the game's Steam app id")
 # The publisher's minisign public key (its base64 line, "RW..."): the release
-# feed must carry its signature. Empty: the feed is taken unsigned, checked
-# only by the sizes and digests it names. A development build also takes the
-# key from the environment (SKID_RELEASE_PUBLIC_KEY), so that the tests sign
+# feed must carry its signature. A release build can't be configured without
+# one: a keyless launcher would run whatever installer the feed host names.
+# A development build may have none (its feed is then taken unsigned,
+# checked only by the sizes and digests it names), and also takes the key
+# from the environment (SKID_RELEASE_PUBLIC_KEY), so that the tests sign
 # their fake feed with a key of their own without a build of their own.
-set(SKID_RELEASE_PUBLIC_KEY "" CACHE STRING "minisign public key the release feed must be signed with; empty: none")
+set(SKID_RELEASE_PUBLIC_KEY "" CACHE STRING "minisign public key the release feed must be signed with (a release build needs one)")
 if(NOT SKID_RELEASE_PUBLIC_KEY STREQUAL "" AND NOT SKID_RELEASE_PUBLIC_KEY MATCHES "^RW[A-Za-z0-9+/]+$")
   message(FATAL_ERROR "SKID_RELEASE_PUBLIC_KEY is not a minisign public key (the base64 line, RW...)")
+endif()
+if(NOT SKID_DEVELOPMENT_BUILD AND SKID_RELEASE_PUBLIC_KEY STREQUAL "")
+  message(FATAL_ERROR "a release build needs the publisher's release key: configure with "
+                      "-DSKID_RELEASE_PUBLIC_KEY=<minisign public key, RW...> (scripts/release passes it), "
+                      "or make a development build with -DSKID_DEVELOPMENT_BUILD=ON")
 endif()
 
 configure_file(${CMAKE_SOURCE_DIR}/src/build_constants.h.in

@@ -3,23 +3,27 @@
 #   cmake -P package_check_test.cmake
 cmake_minimum_required(VERSION 3.25)
 set(check ${CMAKE_CURRENT_LIST_DIR}/package_check.cmake)
-# development build | version | allowed by the test | packaged
+# development build | version | release key | allowed by the test | packaged
 set(cases
-  "OFF|0.9.0|OFF|yes"
-  "ON|0.9.0|OFF|no"
-  "OFF||OFF|no"
-  "ON||OFF|no"
-  "ON||ON|yes"
-  "OFF||ON|yes")
+  "OFF|0.9.0|RWkey|OFF|yes"
+  "ON|0.9.0|RWkey|OFF|no"
+  "OFF||RWkey|OFF|no"
+  "ON||RWkey|OFF|no"
+  "OFF|0.9.0||OFF|no"
+  "ON|0.9.0||OFF|no"
+  "ON|||ON|yes"
+  "OFF|||ON|yes")
 set(failed "")
 foreach(c IN LISTS cases)
   string(REPLACE "|" ";" f "${c}")
   list(GET f 0 dev)
   list(GET f 1 version)
-  list(GET f 2 allow)
-  list(GET f 3 want)
+  list(GET f 2 key)
+  list(GET f 3 allow)
+  list(GET f 4 want)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -DCPACK_SKID_DEVELOPMENT_BUILD=${dev} "-DCPACK_SKID_VERSION=${version}"
+            "-DCPACK_SKID_RELEASE_PUBLIC_KEY=${key}"
             -DSKID_ALLOW_DEVELOPMENT_PACKAGE=${allow} -P ${check}
     RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
   if(rc EQUAL 0)
@@ -31,7 +35,7 @@ foreach(c IN LISTS cases)
     endif()
   endif()
   if(NOT got STREQUAL want)
-    string(APPEND failed "\n  development=${dev} version='${version}' allowed=${allow}: packaged ${got}, want ${want}")
+    string(APPEND failed "\n  development=${dev} version='${version}' key='${key}' allowed=${allow}: packaged ${got}, want ${want}")
   endif()
 endforeach()
 if(failed)

@@ -52,6 +52,7 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
 # that sorts below every release.
 set(CPACK_SKID_DEVELOPMENT_BUILD ${SKID_DEVELOPMENT_BUILD})
 set(CPACK_SKID_VERSION "${SKID_VERSION}")
+set(CPACK_SKID_RELEASE_PUBLIC_KEY "${SKID_RELEASE_PUBLIC_KEY}")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/package_check.cmake)
 set(CPACK_PACKAGE_VERSION ${SKID_PACKAGE_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -70,3 +71,6 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
 
 add_test(NAME package_check COMMAND ${CMAKE_COMMAND} -P ${CMAKE_SOURCE_DIR}/cmake/package_check_test.cmake)
+add_test(NAME release_configure_needs_key
+         COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_BINARY_DIR}/release-key-test
+                 -P ${CMAKE_SOURCE_DIR}/cmake/release_key_test.cmake)

@@ -74,6 +74,7 @@ class ReleaseHost {
     this.feed = readFileSync(path.join(dir, "latest-windows.json"), "utf8");
     this.sentFeed = this.feed;
     this.signatures = new Map();
+    this.signed = 0;
     this.unsigned = false; // true: the signature is missing (404)
     this.holdFeed = false;
     this.holdDownloads = false;
@@ -137,15 +138,39 @@ class ReleaseHost {
       .pipe(res, { end: false });
   }
 
-  // The minisign signature of a feed text, made once per text.
+  // The minisign signature of a feed text, made once per text, with the
+  // trusted comment the publisher writes (scripts/release): the file, the
+  // feed's version and the time of signing.
   signature(feed) {
-    if (!this.signatures.has(feed)) {
-      const file = path.join(path.dirname(this.signingKey), `feed-${this.signatures.size}.json`);
-      writeFileSync(file, feed);
-      execFileSync("minisign", ["-S", "-s", this.signingKey, "-m", file], { stdio: "ignore" });
-      this.signatures.set(feed, readFileSync(`${file}.minisig`));
-    }
+    if (!this.signatures.has(feed)) this.signatures.set(feed, this.sign(feed, this.comment(feed)));
     return this.signatures.get(feed);
+  }
+
+  // The publisher's trusted comment for a feed text, with any field replaced.
+  comment(feed, { file = "latest-windows.json", version, timestamp = Math.floor(Date.now() / 1000) } = {}) {
+    if (version === undefined) {
+      try {
+        version = JSON.parse(feed).version;
+      } catch {
+        version = "";
+      }
+    }
+    return `timestamp:${timestamp}\tfile:${file}\tversion:${version}`;
+  }
+
+  // A signature of feed made now with the given trusted comment.
+  sign(feed, comment) {
+    const file = path.join(path.dirname(this.signingKey), `feed-${this.signed++}.json`);
+    writeFileSync(file, feed);
+    execFileSync("minisign", ["-S", "-s", this.signingKey, "-t", comment, "-m", file], { stdio: "ignore" });
+    return readFileSync(`${file}.minisig`);
+  }
+
+  // Serves feed signed with a trusted comment whose fields are replaced
+  // (file, version, timestamp): a true signature made for something else.
+  signAs(feed, fields) {
+    this.signatures.set(feed, this.sign(feed, this.comment(feed, fields)));
+    this.feed = feed;
   }
 
   // Serves feed with the signature of the feed served until now: another

@@ -5,11 +5,15 @@
 ; to be gone before replacing its files.
 ;
 ;   makensis -DLAUNCHER_EXE=/abs/launcher.exe -DICON=/abs/skid-launcher.ico -DVERSION=0.9.0
-;            [-DOUTFILE=setup.exe] [-DLAUNCHER_WAIT_SECONDS=120] skid-launcher.nsi
+;            -DRELEASE_PUBLIC_KEY=RW... [-DOUTFILE=setup.exe] [-DLAUNCHER_WAIT_SECONDS=120]
+;            skid-launcher.nsi
 ;
-; A release needs its VERSION; an installer of a development build (version
-; 0.0.0) is made only when asked for with -DDEVELOPMENT_BUILD. ICON is the
-; launcher's icon that the build made (build folder: skid-launcher.ico).
+; A release needs its VERSION and its launcher the publisher's release key
+; (RELEASE_PUBLIC_KEY, which must be built into LAUNCHER_EXE: a keyless
+; launcher would trust any feed); an installer of a development build
+; (version 0.0.0 unless given) is made only when asked for with
+; -DDEVELOPMENT_BUILD. ICON is the launcher's icon that the build made
+; (build folder: skid-launcher.ico).
 
 ; The launcher is an x64 program; so is its installer.
 Target amd64-unicode
@@ -33,6 +37,16 @@ SetCompressor /SOLID lzma
   !endif
   !define VERSION "0.0.0"
 !endif
+!ifndef DEVELOPMENT_BUILD
+  !ifndef RELEASE_PUBLIC_KEY
+    !error "RELEASE_PUBLIC_KEY is missing: give the release key built into the launcher (-DRELEASE_PUBLIC_KEY=RW...), or -DDEVELOPMENT_BUILD for a development build's installer"
+  !endif
+  !if "${RELEASE_PUBLIC_KEY}" == ""
+    !error "RELEASE_PUBLIC_KEY is empty: a release's launcher needs the publisher's release key"
+  !endif
+  ; The key must be in the launcher itself (makensis runs on Debian here).
+  !system 'grep -qaF -- "${RELEASE_PUBLIC_KEY}" "${LAUNCHER_EXE}" || { echo "the launcher ${LAUNCHER_EXE} is not built with the release key ${RELEASE_PUBLIC_KEY}" >&2; exit 1; }' = 0
+!endif
 !ifndef OUTFILE
   !define OUTFILE "Skid-LAN-CE-Launcher-${VERSION}-windows-x64-setup.exe"
 !endif
@@ -41,7 +55,7 @@ SetCompressor /SOLID lzma
 !define PUBLISHER "Skid LAN CE"
 !define EXE "skid-launcher.exe"
 ; The launcher's single-instance identifier: the running launcher owns the
-; mutex "Local\<identifier>" for as long as it runs.
+; mutex "Local\<identifier>-<user SID>" for as long as it runs.
 !define INSTANCE_ID "net.quillon.SkidLauncher"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${INSTANCE_ID}"
 !define SCHEME_KEY "Software\Classes\skid"

@@ -1,5 +1,6 @@
 ; Waits until no launcher of this user's session runs. The launcher owns the
-; mutex "Local\${INSTANCE_ID}" while it runs; waiting on it ends when the
+; mutex "Local\${INSTANCE_ID}-<the user's SID>" while it runs (its user's
+; own: another user of the session can't hold it); waiting on it ends when the
 ; launcher lets it go or dies (an abandoned mutex counts as free), so the
 ; files are never replaced under a running launcher. A launcher that doesn't
 ; quit within LAUNCHER_WAIT_SECONDS ends the wait: the player is asked to
@@ -12,9 +13,38 @@ Var LauncherWasRunning
   !define LAUNCHER_WAIT_SECONDS 120
 !endif
 !define /math LAUNCHER_WAIT_MS ${LAUNCHER_WAIT_SECONDS} * 1000
+; $0 = the SID of the user running the installer, as text ("S-1-5-21-..."),
+; or "" when it can't be read.
+!macro CurrentUserSid
+  StrCpy $0 ""
+  ; TOKEN_QUERY on this process's token, then its TokenUser (class 1), whose
+  ; first field points at the SID.
+  System::Call 'kernel32::GetCurrentProcess() p .r1'
+  System::Call 'advapi32::OpenProcessToken(p r1, i 0x8, *p .r2) i .r3'
+  ${If} $3 <> 0
+    System::Call 'advapi32::GetTokenInformation(p r2, i 1, p 0, i 0, *i .r4)'
+    ${If} $4 > 0
+      System::Alloc $4
+      Pop $5
+      System::Call 'advapi32::GetTokenInformation(p r2, i 1, p r5, i r4, *i .r4) i .r3'
+      ${If} $3 <> 0
+        System::Call '*$5(p .r6)'
+        System::Call 'advapi32::ConvertSidToStringSidW(p r6, *p .r7) i .r3'
+        ${If} $3 <> 0
+          System::Call '*$7(&w${NSIS_MAX_STRLEN} .r0)'
+          System::Call 'kernel32::LocalFree(p r7)'
+        ${EndIf}
+      ${EndIf}
+      System::Free $5
+    ${EndIf}
+    System::Call 'kernel32::CloseHandle(p r2)'
+  ${EndIf}
+!macroend
+
 !macro WaitForLauncher
+  !insertmacro CurrentUserSid
   ; SYNCHRONIZE access is all a wait needs.
-  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Local\${INSTANCE_ID}") p .r0'
+  System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "Local\${INSTANCE_ID}-$0") p .r0'
   ${If} $0 P<> 0
     StrCpy $LauncherWasRunning 1
     ${Do}

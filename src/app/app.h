@@ -152,13 +152,14 @@ class App {
   Error InstallGameFiles(const std::string& source, const std::string& unused, const std::string& target);
   Error repair(std::string source);
   Error InstallGame();
-  // With `installed`, a release older than that patch is refused before
-  // anything is downloaded.
-  Result<PatchDownload> downloadPatch(const Context& ctx, const std::string& installed = {});
-  // Downloads the Windows Patch, runs fn with it and deletes it again; a
-  // cancellation ends quietly.
-  Error withPatch(const Context& ctx, const std::function<Error(const PatchDownload&)>& fn,
-                  const std::string& installed = {});
+  // The latest Windows Patch release for gameDir: one older than the patch
+  // installed there is refused before anything is downloaded, whichever
+  // operation asks.
+  Result<PatchDownload> downloadPatch(const Context& ctx, const std::string& gameDir);
+  // Downloads the Windows Patch for gameDir, runs fn with it and deletes it
+  // again; a cancellation ends quietly.
+  Error withPatch(const Context& ctx, const std::string& gameDir,
+                  const std::function<Error(const PatchDownload&)>& fn);
   // stages as the callback the game installer's steps take.
   Stages stagesCallback();
 

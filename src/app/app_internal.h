@@ -18,8 +18,12 @@ Error cancelled(const Error& err);
 // Refuses while the game runs.
 Error gameStopped();
 
+// The file in the data folder that remembers the newest signed feed taken.
+inline constexpr const char* feedSeenName = "release-feed.txt";
+
 // The latest release of the feed (development builds may point elsewhere
-// through SKID_RELEASE_MANIFEST_URL and SKID_UPDATES_BASE).
+// through SKID_RELEASE_MANIFEST_URL and SKID_UPDATES_BASE); a signed feed
+// older than the newest one taken is refused.
 Result<release::Release> latestRelease(const Context& ctx);
 // The address and pinned SHA-256 of the hosted 1.2 update.
 std::pair<std::string, std::string> hosted12();

@@ -121,14 +121,24 @@ void App::OpenSite(const std::string& path) {
 
 namespace {
 
-// 1 to 128 letters, digits, "-" and "_", not starting with "-" (an option
-// to whoever reads the command line).
-bool isLaunchCode(std::string_view code) {
-  if (code.empty() || code.size() > 128 || code.front() == '-') return false;
-  for (char c : code)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_')) return false;
+// 1 to max ASCII letters, digits and the given punctuation, not starting
+// with "-" (an option to whoever reads the command line). What goes on the
+// game's command line passes through Steam's "-applaunch" too, which joins
+// its arguments into one line and may split them again: spaces, quotes and
+// anything else a shell or Steam reads are kept out.
+bool plainArgument(std::string_view text, size_t max, std::string_view punctuation) {
+  if (text.empty() || text.size() > max || text.front() == '-') return false;
+  for (char c : text)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+          punctuation.find(c) != std::string_view::npos))
+      return false;
   return true;
 }
+
+bool isLaunchCode(std::string_view code) { return plainArgument(code, 128, "-_"); }
+
+constexpr std::string_view nicknamePunctuation = "-_.[]()";
+bool isNickname(std::string_view name) { return plainArgument(name, 32, nicknamePunctuation); }
 
 }  // namespace
 
@@ -147,9 +157,7 @@ Error App::Play(std::int64_t gameAccount, std::int64_t event, const std::string&
     return err;
   }
 
-  // The code goes on the game's command line, through Steam's "-applaunch"
-  // too, which joins its arguments into one line and may split them again:
-  // only a code that can't be taken for anything else is passed on.
+  // Only a code that can't be taken for anything else is passed on.
   if (!isLaunchCode(*code)) return newError("Skid Online sent a launch code the game can't take; try again later");
 
   // The game starts even when the cache can't be written.
@@ -163,6 +171,12 @@ Error App::Play(std::int64_t gameAccount, std::int64_t event, const std::string&
 Error App::PlayOffline() {
   const local::Cache cache = local::LoadCache();
   if (cache.LastNickname.empty()) return local::StartGame({});
+  // The nickname is a Game Account's name from Skid Online, kept in a file:
+  // checked like the launch code before it reaches a command line.
+  if (!isNickname(cache.LastNickname))
+    return errorf("the nickname %q can't be given to the game (at most 32 letters, digits and %s, not "
+                  "starting with -); play online once with another Game Account",
+                  cache.LastNickname, std::string(nicknamePunctuation));
   return local::StartGame({"--nickname", cache.LastNickname});
 }
 

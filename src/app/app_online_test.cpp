@@ -290,13 +290,33 @@ TEST_F(OnlineAppTest, PlayOfflineUsesTheLastNickname) {
   struct Case {
     std::string nickname;
     std::vector<std::string> args;
-  } cases[] = {{"", {}}, {"Ann \"Ace\" Lee", {"--nickname", "Ann \"Ace\" Lee"}}};
+  } cases[] = {
+      {"", {}},
+      {"Ann_Lee-2", {"--nickname", "Ann_Lee-2"}},
+      {"[CE]ann.(x)", {"--nickname", "[CE]ann.(x)"}},
+      {std::string(32, 'n'), {"--nickname", std::string(32, 'n')}},
+  };
   for (const auto& c : cases) {
     ASSERT_FALSE(local::SaveCache({c.nickname, 11, "", ""}));
     ASSERT_FALSE(app->PlayOffline());
     EXPECT_EQ(startedWith(), c.args);
   }
   EXPECT_TRUE(service->requests().empty()) << "no service call";
+
+  // The nickname comes from a file and Skid Online: one that a command line
+  // (Steam's "-applaunch" splits its arguments again) could take for more
+  // than a name is refused and the game isn't started.
+  fs::remove(tmp.path() / "record.json");
+  for (const std::string& bad : {std::string("Ann \"Ace\" Lee"), std::string("-console"), std::string(33, 'n'),
+                                std::string("a;b"), std::string("x\ny"), std::string("\xc3\xa9")}) {
+    ASSERT_FALSE(local::SaveCache({bad, 11, "", ""}));
+    Error err = app->PlayOffline();
+    ASSERT_TRUE(err) << bad;
+    EXPECT_TRUE(err.text().starts_with("the nickname ")) << err.text();
+    EXPECT_NE(err.text().find("play online once with another Game Account"), std::string::npos) << err.text();
+  }
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(fs::exists(tmp.path() / "record.json")) << "the game was started";
 }
 
 TEST_F(OnlineAppTest, SignInOutcomes) {

@@ -9,6 +9,7 @@
 #include "base/tempdir.h"
 #include "build_constants.h"
 #include "build_info.h"
+#include "local/datadir.h"
 #include "local/discovery.h"
 #include "local/installer.h"
 #include "local/patch.h"
@@ -27,7 +28,8 @@ using std::chrono::minutes;
 Result<release::Release> latestRelease(const Context& ctx) {
   return release::Manifest(ctx, devEnv("SKID_RELEASE_MANIFEST_URL", build::feedURL),
                            devEnv("SKID_UPDATES_BASE", build::updatesBase),
-                           devEnv("SKID_RELEASE_PUBLIC_KEY", build::releasePublicKey));
+                           devEnv("SKID_RELEASE_PUBLIC_KEY", build::releasePublicKey),
+                           fsio::join(local::DataDir(), feedSeenName));
 }
 
 std::pair<std::string, std::string> hosted12() {
@@ -35,12 +37,14 @@ std::pair<std::string, std::string> hosted12() {
           devEnv("SKID_12_UPDATE_SHA256", local::builtinUpdate12SHA256())};
 }
 
-Result<PatchDownload> App::downloadPatch(const Context& ctx, const std::string& installed) {
+Result<PatchDownload> App::downloadPatch(const Context& ctx, const std::string& gameDir) {
   auto rel = latestRelease(ctx);
   if (!rel) return failure(rel.error());
   auto asset = rel->WindowsPatch();
   if (!asset) return failure(newError("the latest release has no Windows Patch download"));
-  if (Error e = release::PatchUpgrade(*rel, installed)) return failure(e);
+  // Before anything is downloaded or run: an older release's game installer
+  // is as much a step back as its patch (local::InstallPatch checks again).
+  if (Error e = release::PatchUpgrade(*rel, local::PatchVersion(gameDir))) return failure(e);
   auto dir = TempDir::make("", "skid-patch-*");
   if (!dir) return failure(dir.error());
   auto folder = std::make_shared<TempDir>(std::move(*dir));
@@ -50,9 +54,9 @@ Result<PatchDownload> App::downloadPatch(const Context& ctx, const std::string& 
   return PatchDownload{zip, version, [folder] { (void)folder->remove(); }};  // best effort: only temporary files
 }
 
-Error App::withPatch(const Context& ctx, const std::function<Error(const PatchDownload&)>& fn,
-                     const std::string& installed) {
-  auto download = downloadPatch(ctx, installed);
+Error App::withPatch(const Context& ctx, const std::string& gameDir,
+                     const std::function<Error(const PatchDownload&)>& fn) {
+  auto download = downloadPatch(ctx, gameDir);
   if (!download) return cancelled(download.error());
   Defer cleanup{download->cleanup};
   return cancelled(fn(*download));
@@ -65,18 +69,14 @@ Stages App::stagesCallback() {
 Error App::InstallGame() {
   if (Error e = gameStopped()) return e;
   std::string dir = local::GameDir();
-  std::string installed = local::PatchVersion(dir);
-  if (dir.empty() || installed.empty()) return newError("set up Skid first");
+  if (dir.empty() || local::PatchVersion(dir).empty()) return newError("set up Skid first");
   auto [ctx, cancel] = work(minutes(30));
   Defer release{cancel};
-  return withPatch(
-      ctx,
-      [&](const PatchDownload& patch) {
-        // The game may have been started during the download.
-        if (Error e = gameStopped()) return e;
-        return local::UpdatePatch(ctx, patch.zip, dir, patch.version);
-      },
-      installed);
+  return withPatch(ctx, dir, [&](const PatchDownload& patch) {
+    // The game may have been started during the download.
+    if (Error e = gameStopped()) return e;
+    return local::UpdatePatch(ctx, patch.zip, dir, patch.version);
+  });
 }
 
 Error App::SetUp(const std::string& dir) {
@@ -87,7 +87,7 @@ Error App::SetUp(const std::string& dir) {
     return newError("Steam's Skid isn't 1.2; in Steam use Properties \u203a Installed Files \u203a Verify integrity of game files");
   auto [ctx, cancel] = work(minutes(60));
   Defer release{cancel};
-  return withPatch(ctx, [&](const PatchDownload& patch) {
+  return withPatch(ctx, dir, [&](const PatchDownload& patch) {
     if (!install.Steam) {
       auto [url, sum] = hosted12();
       Error e = local::WithInstaller(patch.zip, [&](const std::string& installer) {
@@ -104,7 +104,7 @@ Error App::InstallGameFiles(const std::string& source, const std::string& /*unus
   if (target.empty()) return repair(source);
   auto [ctx, cancel] = work(hours(3));
   Defer release{cancel};
-  return withPatch(ctx, [&](const PatchDownload& patch) {
+  return withPatch(ctx, target, [&](const PatchDownload& patch) {
     auto [url, sum] = hosted12();
     Error e = local::WithInstaller(patch.zip, [&](const std::string& installer) {
       if (Error err = local::InstallGameFiles(ctx, patch.zip, source, target, stagesCallback())) return err;
@@ -129,7 +129,7 @@ Error App::repair(std::string source) {
   auto bad = local::CheckFiles(ctx, progress("Checking game files"));
   if (!bad) return cancelled(bad.error());
   if (bad->empty()) return {};
-  return withPatch(ctx, [&](const PatchDownload& patch) {
+  return withPatch(ctx, dir, [&](const PatchDownload& patch) {
     auto [url, sum] = hosted12();
     Error e = local::WithInstaller(patch.zip, [&](const std::string& installer) {
       return local::RepairGame(ctx, installer, dir, source, stagesCallback(), *bad, url, sum);

@@ -100,6 +100,8 @@ TEST_F(SetUpTest, BringsACopyTo12AndInstallsThePatch) {
   publish("1.3.0");
   const int downloads = host.hits("/v1.3.0/skid-windows-patch-v1.3.0.zip");
   EXPECT_EQ(app.InstallGame().text(), "the latest Windows Patch release 1.3.0 is older than the installed 1.4.0");
+  // Set-up too: nor is the older release's game installer run.
+  EXPECT_EQ(app.SetUp(dir.string()).text(), "the latest Windows Patch release 1.3.0 is older than the installed 1.4.0");
   EXPECT_EQ(local::PatchVersion(dir.string()), "1.4.0");
   EXPECT_EQ(host.hits("/v1.3.0/skid-windows-patch-v1.3.0.zip"), downloads) << "refused before the download";
 }

@@ -42,8 +42,7 @@ TempDir::~TempDir() { (void)remove(); }  // best effort, as above
 
 Error TempDir::remove() {
   if (path_.empty()) return {};
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  std::error_code ec = os::removeTree(path_);
   auto p = path_;
   path_.clear();
   if (ec) return systemError("remove", p.string(), ec);

@@ -28,7 +28,7 @@ const std::string oldCache = R"({"nickname":"Ace","game_account_id":7,"install_s
 // Longer than a page: truncating the old file to write it in place frees
 // less room than it needs.
 const std::string longNickname(5000, 'B');
-const std::string oldRecord = "1.0\ndinput8.dll\npatches/a.txt\n";
+const std::string oldRecord = "1.0.0\ndinput8.dll\npatches/a.txt\n";
 // A game folder with version 1.0 of the patch and a save of the player's.
 const Files gameV1 = {{"game/", ""},
                       {"game/Skid.exe", "exe"},
@@ -184,10 +184,10 @@ TEST_F(DiskFaults, Download) {
 
 TEST_F(DiskFaults, PatchInstall) {
   if (!zipsAvailable()) GTEST_SKIP() << "python3 is needed to make the test zips";
-  const std::vector<std::string> install = {"patch-install", zip("v2.zip"), "{disk}/game", "2.0"};
+  const std::vector<std::string> install = {"patch-install", zip("v2.zip"), "{disk}/game", "2.0.0"};
   check({
       {"disk full", gameV1, install, "start", false, "couldn't unpack dinput8.dll: ", noSpace},
-      {"the disk fills up while unpacking", gameV1, {"patch-install", zip("big.zip"), "{disk}/game", "2.0"}, "",
+      {"the disk fills up while unpacking", gameV1, {"patch-install", zip("big.zip"), "{disk}/game", "2.0.0"}, "",
        false, "couldn't unpack patches/big.bin: ", noSpace, std::nullopt, {}, "256k"},
       // The files are in place by then; the old record stays, whole.
       {"disk full at the record", gameV1, install, "patch: old files removed", false,

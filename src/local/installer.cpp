@@ -21,6 +21,7 @@
 #include "local/datadir_internal.h"
 #include "local/patch.h"
 #include "local/patch_internal.h"
+#include "platform/os/os.h"
 #include "platform/platform.h"
 
 namespace skid::local {
@@ -79,12 +80,11 @@ std::optional<double> parseFloat64(std::string_view s) {
   return negative ? -value : value;
 }
 
-// remove_all, tried again for a while: on Windows a program that has just
-// ended can keep its file busy for a moment.
+// os::removeTree, tried again for a while: on Windows a program that has
+// just ended can keep its file busy for a moment.
 void removeTree(const fs::path& dir) {
   for (int attempt = 0; attempt < 40; ++attempt) {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    std::error_code ec = os::removeTree(dir);
     if (!ec || !fs::exists(dir, ec)) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

@@ -14,9 +14,11 @@
 #include "base/localpath.h"
 #include "base/step_hook_internal.h"
 #include "local/builtin_data.h"
+#include "platform/os/os.h"
 #include "local/settings_internal.h"
 #include "local/verify.h"
 #include "local/verify_internal.h"
+#include "release/release.h"
 
 namespace skid::local {
 
@@ -185,18 +187,19 @@ Error removeFiles(const std::string& gameDir, const std::vector<std::string>& na
 
 Error InstallPatch(const Context& ctx, const std::string& zipPath, const std::string& gameDir, const std::string& version) {
   if (!exists(under(gameDir, "Skid.exe"))) return newError("the game folder needs Skid.exe in it");
+  // Whoever calls: never back to an older release than the one installed.
+  if (Error e = release::PatchUpgrade(version, PatchVersion(gameDir))) return e;
   auto zip = ZipArchive::open(fsio::toPath(zipPath));
   if (!zip) return errorf("couldn't open the Windows Patch download: %w", zip.error());
   auto files = patchFiles(*zip);
   if (!files) return files.error();
 
+  // The staging folder lies in the game folder, which others may write to
+  // (a Steam library often is): a link or junction planted in it is removed,
+  // never followed.
   const std::string staging = under(gameDir, patchStagingName);
-  std::error_code ec;
-  fs::remove_all(fsio::toPath(staging), ec);
-  Defer cleanup{[dir = fsio::toPath(staging)] {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }};
+  (void)os::removeTree(fsio::toPath(staging));
+  Defer cleanup{[dir = fsio::toPath(staging)] { (void)os::removeTree(dir); }};
 
   std::vector<std::string> names;
   for (const auto& f : *files) {
@@ -246,9 +249,9 @@ Error UninstallPatch(const std::string& gameDir) {
   // What an install that was stopped half-way (the launcher killed, the
   // machine off) left of its own: they are ours, and nothing else removes
   // them once the patch is gone.
-  std::error_code ec;
-  fs::remove_all(fsio::toPath(under(gameDir, patchStagingName)), ec);
+  (void)os::removeTree(fsio::toPath(under(gameDir, patchStagingName)));
   fsio::removeTemporaries(under(gameDir, patchRecordName));
+  std::error_code ec;
   fs::remove(fsio::toPath(under(gameDir, patchRecordName)), ec);
   if (ec && ec != std::errc::no_such_file_or_directory) return systemError("remove", under(gameDir, patchRecordName), ec);
   return {};

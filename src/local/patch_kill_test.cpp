@@ -47,10 +47,10 @@ class PatchKill : public ::testing::Test {
     // The folder as the player has it: version 1.0 of the patch installed.
     pristine = root / "pristine";
     for (const auto& [name, content] : playerFiles) writeText(pristine / name, content);
-    ASSERT_FALSE(InstallPatch(Context(), v1.string(), pristine.string(), "1.0"));
+    ASSERT_FALSE(InstallPatch(Context(), v1.string(), pristine.string(), "1.0.0"));
     // And as a clean install of 2.0 over it leaves it.
     fs::copy(pristine, root / "clean", fs::copy_options::recursive);
-    ASSERT_FALSE(InstallPatch(Context(), v2.string(), (root / "clean").string(), "2.0"));
+    ASSERT_FALSE(InstallPatch(Context(), v2.string(), (root / "clean").string(), "2.0.0"));
     clean = tree(root / "clean");
   }
 
@@ -62,7 +62,7 @@ class PatchKill : public ::testing::Test {
   }
 
   ChildRun install(const fs::path& game, const std::string& stopAt = "") {
-    return runChild({{"patch-install", v2.string(), game.string(), "2.0"}, stopAt});
+    return runChild({{"patch-install", v2.string(), game.string(), "2.0.0"}, stopAt});
   }
 
   void expectPlayerFilesIntact(const fs::path& game, const std::string& when) {
@@ -86,16 +86,16 @@ struct Stopped {
 };
 
 const Stopped stops[] = {
-    {"start", "old", "a1", "", true, "1.0", false, false},
-    {"patch: unpacked", "old", "a1", "", true, "1.0", true, false},
-    {"patch: moved dinput8.dll", "new", "a1", "", true, "1.0", true, false},
-    {"patch: moved patches/a.txt", "new", "a2", "", true, "1.0", true, false},
-    {"patch: moved patches/b.txt", "new", "a2", "b2", true, "1.0", true, false},
-    {"patch: removed patches/gone.txt", "new", "a2", "b2", false, "1.0", true, false},
-    {"patch: old files removed", "new", "a2", "b2", false, "1.0", true, false},
-    {"file opened: skid-windows-patch.txt.tmp", "new", "a2", "b2", false, "1.0", true, true},
-    {"file written: skid-windows-patch.txt.tmp", "new", "a2", "b2", false, "1.0", true, true},
-    {"patch: record replaced", "new", "a2", "b2", false, "2.0", true, false},
+    {"start", "old", "a1", "", true, "1.0.0", false, false},
+    {"patch: unpacked", "old", "a1", "", true, "1.0.0", true, false},
+    {"patch: moved dinput8.dll", "new", "a1", "", true, "1.0.0", true, false},
+    {"patch: moved patches/a.txt", "new", "a2", "", true, "1.0.0", true, false},
+    {"patch: moved patches/b.txt", "new", "a2", "b2", true, "1.0.0", true, false},
+    {"patch: removed patches/gone.txt", "new", "a2", "b2", false, "1.0.0", true, false},
+    {"patch: old files removed", "new", "a2", "b2", false, "1.0.0", true, false},
+    {"file opened: skid-windows-patch.txt.tmp", "new", "a2", "b2", false, "1.0.0", true, true},
+    {"file written: skid-windows-patch.txt.tmp", "new", "a2", "b2", false, "1.0.0", true, true},
+    {"patch: record replaced", "new", "a2", "b2", false, "2.0.0", true, false},
 };
 
 TEST_F(PatchKill, TheTableHasEveryStepOfAnInstall) {
@@ -165,7 +165,7 @@ TEST_F(PatchKill, RemovalKilledAfterEachFileThenRunAgain) {
     ChildSpec spec{{"patch-uninstall", game.string()}, "patch: removed ", i};
     ChildRun run = runChild(spec);
     ASSERT_FALSE(run.stoppedAt.empty()) << run.output;
-    EXPECT_EQ(readPatchRecord(game.string()).first, "1.0") << "the record goes last";
+    EXPECT_EQ(readPatchRecord(game.string()).first, "1.0.0") << "the record goes last";
     expectPlayerFilesIntact(game, "after the kill");
     ChildRun again = runChild({{"patch-uninstall", game.string()}});
     ASSERT_EQ(again.result, "ok") << again.output;

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 using testing::ZipItem;
 
 using localtest::slurp;
+using localtest::writeText;
 
 // Every file under dir as "relative/path=content", sorted.
 std::vector<std::string> tree(const fs::path& dir) {
@@ -170,6 +171,51 @@ TEST_F(PatchTest, PlantedLinksBesideTheRecordAreNeverWrittenThrough) {
   EXPECT_TRUE(testfiles::temporariesOf(game / "skid-windows-patch.txt").empty());
 }
 
+// Whoever calls it, the install never takes the folder back to an older
+// release; an installed version that isn't one is replaced only by itself.
+TEST_F(PatchTest, NeverInstallsAnOlderRelease) {
+  ASSERT_FALSE(install(zip({{"dinput8.dll", "1.3"}}), "1.3.0"));
+  struct Case {
+    std::string installed, offered;
+    bool ok;
+  } cases[] = {
+      {"1.3.0", "1.2.5", false}, {"1.3.0", "1.3.0-rc1", false}, {"1.3.0", "1.3.0", true},
+      {"1.3.0", "1.3.1", true},  {"unknown", "1.3.1", false},   {"unknown", "unknown", true},
+  };
+  for (const auto& c : cases) {
+    writeText(game / "skid-windows-patch.txt", c.installed + "\ndinput8.dll\n");
+    auto before = tree(game);
+    Error e = install(zip({{"dinput8.dll", "other"}}), c.offered);
+    EXPECT_EQ(!e, c.ok) << c.offered << " over " << c.installed;
+    if (!c.ok) {
+      EXPECT_EQ(e.text(), "the latest Windows Patch release " + c.offered + " is older than the installed " + c.installed);
+      EXPECT_EQ(tree(game), before) << "nothing written";
+    }
+  }
+}
+
+// The staging folder lies in the game folder, which another user may write
+// to: a link planted in its place, or inside it, is removed as a link and
+// what it points at is left alone.
+TEST_F(PatchTest, PlantedLinksInTheStagingFolderAreNeverFollowed) {
+  const fs::path players = tmp.path() / "players-folder";
+  fs::create_directories(players);
+  std::ofstream(players / "keep.txt") << "the player's own";
+  std::error_code noLinks;
+  fs::create_directory_symlink(players, game / ".skid-patch-new", noLinks);
+  if (noLinks) GTEST_SKIP() << "this system makes no links: " << noLinks.message();
+  ASSERT_FALSE(install(zip({{"dinput8.dll", "d"}}), "1.0.0"));
+  EXPECT_EQ(slurp(players / "keep.txt"), "the player's own");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(game / ".skid-patch-new")));
+
+  // A link inside a staging folder left behind by a stopped install.
+  fs::create_directories(game / ".skid-patch-new" / "patches");
+  fs::create_directory_symlink(players, game / ".skid-patch-new" / "patches" / "link");
+  ASSERT_FALSE(UninstallPatch(game.string()));
+  EXPECT_EQ(slurp(players / "keep.txt"), "the player's own");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(game / ".skid-patch-new")));
+}
+
 TEST_F(PatchTest, UpdateRemovesWhatTheNewZipNoLongerCarries) {
   ASSERT_FALSE(install(zip({{"dinput8.dll", "old"}, {"patches/keep.txt", "k1"}, {"patches/gone/deep/old.txt", "o"}}), "1.0.0"));
   std::ofstream(game / "patches" / "user.cfg") << "mine";
@@ -211,7 +257,7 @@ TEST_F(PatchTest, FailuresLeaveTheGameFolderAsDocumented) {
   auto before = tree(game);
   auto [ctx, cancel] = WithCancel(Context());
   cancel();
-  EXPECT_TRUE(isCanceled(InstallPatch(ctx, zip({{"dinput8.dll", "x"}}), game.string(), "3")));
+  EXPECT_TRUE(isCanceled(InstallPatch(ctx, zip({{"dinput8.dll", "x"}}), game.string(), "3.0.0")));
   std::string damaged = zip({{"dinput8.dll", "x"}, {"patches/big.txt", std::string(5000, 'z'), true}});
   std::string bytes = slurp(damaged);
   bytes[bytes.find("zzzz") + 100] = 'y';

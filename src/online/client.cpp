@@ -138,7 +138,9 @@ Error call(const Context& ctx, std::string_view method, const std::string& url, 
   // The answer's body ends with `res` on every way out.
   if (res->status == 401) return ErrSignedOut;
 
-  auto text = res->readAll();
+  // The largest real answer is a few KB: a larger one is refused as soon as
+  // it passes the cap, never read whole.
+  auto text = res->readAll(maxAnswer);
   if (res->status >= 200 && res->status <= 299) {
     if (!text) return text.error();
     auto json = decodeFirst(*text);

@@ -1,6 +1,7 @@
 #pragma once
 // How the service's answers are read, for tests.
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "base/json.h"
@@ -19,6 +20,9 @@ std::string failureMessage(const std::string& body);
 }  // namespace skid::online::detail
 
 namespace skid::online {
+
+// The most of an answer's body that is read (1 MiB); a longer one is an error.
+inline constexpr size_t maxAnswer = 1 << 20;
 
 // The limit of one exchange (15 seconds). Tests shorten it with ScopedRequestLimit.
 std::chrono::milliseconds requestLimit();

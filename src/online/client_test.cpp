@@ -118,6 +118,24 @@ TEST_F(ClientTest, BadJSONIsAnErrorNotACrash) {
   }
 }
 
+// Real answers are a few KB: one past 1 MiB is refused, one of exactly
+// 1 MiB still read.
+TEST_F(ClientTest, AnswersAreCappedAtOneMiB) {
+  const std::string head = R"({"user":{"id":6,"name":")", tail = "\"}}";
+  for (size_t size : {maxAnswer, maxAnswer + 1}) {
+    SCOPED_TRACE(size);
+    service->setFault("/api/launcher/session", answer(200, head + std::string(size - head.size() - tail.size(), 'x') + tail));
+    auto user = client.Session(Context::Background());
+    if (size == maxAnswer) {
+      ASSERT_TRUE(user) << user.error().text();
+      EXPECT_EQ(user->ID, 6);
+    } else {
+      ASSERT_FALSE(user);
+      EXPECT_NE(user.error().text().find("is larger than 1048576 bytes"), std::string::npos) << user.error().text();
+    }
+  }
+}
+
 TEST_F(ClientTest, DecodesTheServiceRecords) {
   service->setUser({{"ID", 5}, {"username", "ann"}, {"Name", "Ann Lee"}, {"avatar", "a.png"}, {"extra", true}});
   auto user = client.Session(Context::Background());

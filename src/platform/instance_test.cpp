@@ -11,6 +11,12 @@
 #include "platform/platform.h"
 #include "platform/platform_test_support.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// sddl.h needs windows.h first.
+#include <sddl.h>
+#endif
+
 namespace skid::platform {
 namespace {
 
@@ -165,6 +171,33 @@ TEST_F(InstanceTest, ListenerInAnotherProcess) {
 }
 
 #ifdef _WIN32
+// The installer waits on the listener's mutex before it replaces the
+// launcher: the mutex is the user's own, so that another user of the
+// session can't hold one of that name and keep a silent update waiting.
+TEST_F(InstanceTest, TheListenersMutexIsTheUsersOwn) {
+  Inbox inbox;
+  auto listener = listenForSecondStarts(id, inbox.callback());
+  ASSERT_TRUE(listener) << listener.error().text();
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> info(size);
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, info.data(), size, &size));
+  CloseHandle(token);
+  wchar_t* sid = nullptr;
+  ASSERT_TRUE(ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(info.data())->User.Sid, &sid));
+  const std::wstring shared = L"Local\\" + std::wstring(id.begin(), id.end());
+  const std::wstring own = shared + L"-" + sid;
+  LocalFree(sid);
+  HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, own.c_str());
+  EXPECT_NE(mutex, nullptr) << "the user's own mutex is held";
+  if (mutex) CloseHandle(mutex);
+  mutex = OpenMutexW(SYNCHRONIZE, FALSE, shared.c_str());
+  EXPECT_EQ(mutex, nullptr) << "no mutex of a name any user could take";
+  if (mutex) CloseHandle(mutex);
+}
+
 TEST(PipeServer, OnlyThisUsersSameProgramAtNoLowerIntegrityIsTrusted) {
   detail::PeerFacts ours{"S-1-5-21-1-2-3-1001", 1, 0x2000, FileID{7, 42}};
   auto with = [&](auto change) {

@@ -1,9 +1,11 @@
 // The release feed: reading it, picking assets and comparing versions.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "platform/http.h"
 #include "release/feed_internal.h"
+#include "release/feed_stamp.h"
 #include "release/release.h"
 #include "release/signature.h"
 
@@ -57,20 +59,14 @@ std::string lower(std::string s) {
   return s;
 }
 
-// -1, 0 or 1 as a is smaller, equal or greater; both without leading zeros.
-int compareNumbers(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  int c = a.compare(b);
-  return c < 0 ? -1 : c > 0 ? 1 : 0;
-}
-
 }  // namespace
 
 namespace {
 
-// GETs url: the body of a 200 answer, else what for's "answered HTTP %d" or
-// the transport error.
-Result<std::string> getBody(const Context& ctx, const std::string& url, std::string_view what) {
+// GETs url: the body of a 200 answer up to limit bytes, else what for's
+// "answered HTTP %d" or the transport error.
+Result<std::string> getBody(const Context& ctx, const std::string& url, std::string_view what,
+                            size_t limit = 64u << 20) {
   http::Request req;
   req.url = url;
   req.ctx = ctx;
@@ -78,20 +74,22 @@ Result<std::string> getBody(const Context& ctx, const std::string& url, std::str
   if (!resp) return failure(resp.error());
   // The body is closed when resp goes out of scope, on every way out.
   if (resp->status != 200) return failure(errorf("%s answered HTTP %d", std::string(what), resp->status));
-  return resp->readAll();
+  return resp->readAll(limit);
 }
 
 // The feed's signature beside it, checked with the built-in key over the
 // exact bytes read; a feed that isn't signed is as unreadable as one that
 // can't be reached, so that no one but the publisher can offer a release.
-Error checkSignature(const Context& ctx, const std::string& feedURL, std::string_view feed, std::string_view keyText) {
+// Gives the signature's trusted comment.
+Result<std::string> checkSignature(const Context& ctx, const std::string& feedURL, std::string_view feed,
+                                   std::string_view keyText) {
   auto key = parsePublicKey(keyText);
-  if (!key) return errorf("release check: the built-in release key is unusable: %s", key.error().text());
-  auto sig = getBody(ctx, feedURL + ".minisig", "release check: the feed's signature");
-  if (!sig) return sig.error();
-  if (auto ok = verifySignature(feed, *sig, *key); !ok)
-    return errorf("release check: the feed's signature doesn't verify (%s)", ok.error().text());
-  return {};
+  if (!key) return failure(errorf("release check: the built-in release key is unusable: %s", key.error().text()));
+  auto sig = getBody(ctx, feedURL + ".minisig", "release check: the feed's signature", maxSignatureFile);
+  if (!sig) return failure(sig.error());
+  auto comment = verifySignature(feed, *sig, *key);
+  if (!comment) return failure(errorf("release check: the feed's signature doesn't verify (%s)", comment.error().text()));
+  return comment;
 }
 
 }  // namespace
@@ -106,14 +104,27 @@ Error getJSON(const Context& ctx, const std::string& url, Json& target) {
 }
 
 Result<Release> Manifest(const Context& ctx, const std::string& feedURL, const std::string& base,
-                         std::string_view publicKey) {
+                         std::string_view publicKey, const std::string& seenPath) {
   auto body = getBody(ctx, feedURL, "release check");
   if (!body) return failure(body.error());
-  if (!publicKey.empty())
-    if (Error e = checkSignature(ctx, feedURL, *body, publicKey)) return failure(e);
+  std::optional<std::string> comment;
+  if (!publicKey.empty()) {
+    auto checked = checkSignature(ctx, feedURL, *body, publicKey);
+    if (!checked) return failure(checked.error());
+    comment = std::move(*checked);
+  }
   auto doc = parseJSON(*body);
   if (!doc) return failure(doc.error());
-  return feedRelease(*doc, base);
+  auto rel = feedRelease(*doc, base);
+  if (!rel || !comment) return rel;
+  // The signature holds only with the file, version and time it names, so
+  // that another document the key once signed, or an old feed served
+  // again, is not taken for the latest.
+  auto stamp = feedStamp(*comment, rel->Version());
+  if (!stamp) return failure(stamp.error());
+  if (!seenPath.empty())
+    if (Error e = takeFeed(seenPath, *stamp)) return failure(e);
+  return rel;
 }
 
 Result<Release> feedRelease(const Json& body, const std::string& base) {
@@ -170,42 +181,6 @@ std::string Release::Offer(std::string_view assetURL, std::string_view installed
   if (installed.find('+') != std::string_view::npos) return {};
   if (!installed.empty() && !Newer(Tag, installed)) return {};
   return Version();
-}
-
-std::optional<VersionNumbers> parse(std::string_view text) {
-  if (text.starts_with('v')) text.remove_prefix(1);
-  VersionNumbers out;
-  for (auto& number : out) {
-    size_t run = 0;
-    while (run < text.size() && isDigit(text[run])) ++run;
-    if (run == 0) return std::nullopt;
-    std::string_view digits = text.substr(0, run);
-    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-    number = std::string(digits);
-    text.remove_prefix(run);
-    if (text.starts_with('.')) text.remove_prefix(1);
-  }
-  return out;
-}
-
-bool Newer(std::string_view a, std::string_view b) {
-  auto va = parse(a), vb = parse(b);
-  if (!va || !vb) return false;
-  for (size_t i = 0; i < 3; ++i)
-    if (int c = compareNumbers((*va)[i], (*vb)[i]); c != 0) return c > 0;
-  bool aPre = a.find('-') != std::string_view::npos;
-  bool bPre = b.find('-') != std::string_view::npos;
-  return !aPre && bPre;
-}
-
-Error LauncherUpgrade(const Release& rel, std::string_view running) {
-  if (Newer(rel.Tag, running)) return {};
-  return errorf("the latest release's launcher %s isn't newer than this one (%s)", rel.Version(), running);
-}
-
-Error PatchUpgrade(const Release& rel, std::string_view installed) {
-  if (installed.empty() || !Newer(installed, rel.Tag)) return {};
-  return errorf("the latest Windows Patch release %s is older than the installed %s", rel.Version(), installed);
 }
 
 }  // namespace skid::release

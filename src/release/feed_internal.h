@@ -1,10 +1,10 @@
 #pragma once
 // The feed's reading and version parts, apart from the release interface:
 // only the release module and its tests include this.
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/json.h"
 #include "release/release.h"
@@ -26,13 +26,29 @@ Error getJSON(const Context& ctx, const std::string& url, T& target) {
   return decodeValue(doc, target, "release feed");
 }
 
-// The three numbers of a version, each as its decimal digits without
-// leading zeros ("0" for zero), so that any count of digits compares
-// exactly: a longer number is the greater, equal lengths compare as text.
-using VersionNumbers = std::array<std::string, 3>;
-// One leading "v" dropped, then three runs of digits, each followed by an
-// optional "."; whatever follows the third is ignored. Nothing when the
-// text is not a version.
-std::optional<VersionNumbers> parse(std::string_view text);
+// A version: its numbers, each as its decimal digits without leading zeros
+// ("0" for zero) so that any count of digits compares exactly, and its
+// pre-release identifiers (none for a final release). Build metadata after
+// "+" is not part of it.
+struct VersionParts {
+  std::vector<std::string> numbers;  // three or more
+  std::vector<std::string> pre;      // after the first "-" behind the numbers
+  bool operator==(const VersionParts&) const = default;
+};
+// One leading "v" dropped, then three or more runs of digits joined by
+// single dots; then an optional "-" and pre-release identifiers split at
+// ".", up to an optional "+" and build metadata. Text after the numbers
+// that starts neither is ignored, as is everything after a "+". Nothing
+// when the text is not a version.
+std::optional<VersionParts> parse(std::string_view text);
+
+// -1, 0 or 1 as version a is older than, as new as or newer than b:
+// numbers first (a missing one counts as 0, so 1.3.0.1 is newer than
+// 1.3.0), then a final release over any pre-release of the same numbers,
+// then pre-release identifiers in order (numbers numerically and below
+// words; words compared with their digit runs as numbers, so rc10 follows
+// rc9; more identifiers after equal ones are newer). Nothing when either is
+// not a version.
+std::optional<int> compareVersions(std::string_view a, std::string_view b);
 
 }  // namespace skid::release

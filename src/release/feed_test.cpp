@@ -157,25 +157,42 @@ TEST(Versions, NewerPairs) {
       {"1.0.0", "1.0.1", false},    {"1.2.3", "", false},           {"", "1.2.3", false},
       {"vv1.3.0", "1.2.0", false},  {"1.2.3x", "1.2.2", true},      {"1.2.3", "1.2.3-x", true},
       {"1.2.3-a", "1.2.3-b", false}, {"1.2.3+dev", "1.2.3-rc", true}, {"010.0.0", "9.0.0", true},
-      {"1.0.0", "1.0.0.5-x", true}, {"1.0.0-x", "1.0.0.5", false},
+      {"1.0.0", "1.0.0.5-x", false}, {"1.0.0-x", "1.0.0.5", false},
       {"100000000000000000000000.0.0", "99999999999999999999999.0.0", true},
       {"99999999999999999999999.0.0", "100000000000000000000000.0.0", false},
+      // A fourth number counts, a missing one is 0.
+      {"1.3.0.1", "1.3.0", true}, {"1.3.0", "1.3.0.1", false}, {"1.3.0.0", "1.3.0", false},
+      {"1.3.1", "1.3.0.9", true}, {"1.3.0.10", "1.3.0.9", true},
+      // Build metadata after "+" is no pre-release and doesn't count.
+      {"1.3.0+build-1", "1.3.0-rc1", true}, {"1.3.0", "1.3.0+build-1", false}, {"1.3.0+build-1", "1.3.0", false},
+      {"1.3.0-rc2+build-1", "1.3.0-rc1", true},
+      // Pre-releases in order: identifiers left to right, numbers as numbers.
+      {"1.3.0-rc2", "1.3.0-rc1", true}, {"1.3.0-rc10", "1.3.0-rc9", true}, {"1.3.0-rc9", "1.3.0-rc10", false},
+      {"1.3.0-rc", "1.3.0-beta", true}, {"1.3.0-beta.2", "1.3.0-beta.1", true}, {"1.3.0-beta.10", "1.3.0-beta.9", true},
+      {"1.3.0-beta.1", "1.3.0-beta", true}, {"1.3.0-beta", "1.3.0-2", true}, {"1.3.0-rc.1", "1.3.0-rc1", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Newer(c.a, c.b), c.want) << c.a << " over " << c.b;
 }
 
 TEST(Versions, Parse) {
+  using V = VersionParts;
   struct Case {
     const char* text;
-    std::optional<VersionNumbers> want;
+    std::optional<V> want;
   } cases[] = {
-      {"1.2.3", VersionNumbers{"1", "2", "3"}},
-      {"v1.2.3", VersionNumbers{"1", "2", "3"}},
-      {"v01.002.0", VersionNumbers{"1", "2", "0"}},
-      {"1.2.3-beta.4", VersionNumbers{"1", "2", "3"}},
-      {"1.2.3.4", VersionNumbers{"1", "2", "3"}},
+      {"1.2.3", V{{"1", "2", "3"}, {}}},
+      {"v1.2.3", V{{"1", "2", "3"}, {}}},
+      {"v01.002.0", V{{"1", "2", "0"}, {}}},
+      {"1.2.3-beta.4", V{{"1", "2", "3"}, {"beta", "4"}}},
+      {"1.2.3.4", V{{"1", "2", "3", "4"}, {}}},
+      {"1.2.3.4-rc1+build-7", V{{"1", "2", "3", "4"}, {"rc1"}}},
+      {"1.2.3+build-1", V{{"1", "2", "3"}, {}}},
+      {"1.2.3.", V{{"1", "2", "3"}, {}}},
+      {"1.2.3x", V{{"1", "2", "3"}, {}}},
+      {"12.3.4", V{{"12", "3", "4"}, {}}},
       {"123", std::nullopt},
       {"1.2", std::nullopt},
+      {"1.23", std::nullopt},
       {"1.2.", std::nullopt},
       {"vv1.2.3", std::nullopt},
       {"V1.2.3", std::nullopt},
@@ -184,9 +201,6 @@ TEST(Versions, Parse) {
       {"1..2.3", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.text), c.want) << c.text;
-  // Three runs of digits with optional dots between them.
-  EXPECT_EQ(parse("1.23"), std::nullopt);
-  EXPECT_EQ(parse("12.3.4"), (VersionNumbers{"12", "3", "4"}));
 }
 
 TEST(Releases, AssetByPrefixAndSuffix) {
@@ -251,7 +265,14 @@ TEST(Releases, NoDowngrades) {
       {"v1.2.0", "1.3.0+dev", false, false},
       {"v1.3.0", "1.3.0+dev", false, true},
       {"v1.3.0", "", false, true},
-      {"v1.3.0", "unknown", false, true},
+      {"v1.3.0.1", "1.3.0", true, true},
+      {"v1.3.0", "1.3.0.1", false, false},
+      {"v1.3.0-rc2", "1.3.0-rc1", true, true},
+      {"v1.3.0-rc1", "1.3.0-rc2", false, false},
+      // A version that doesn't parse is no older only when it is the same.
+      {"v1.3.0", "unknown", false, false},
+      {"vunknown", "unknown", false, true},
+      // The feed's version "v1.4.0" (a tag with two) is the patch's version 1.4.0.
       {"vv1.4.0", "1.3.0", false, true},
   };
   for (const auto& c : cases) {

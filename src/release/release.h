@@ -49,23 +49,30 @@ struct Release {
 
 // Reads the feed at feedURL; asset addresses are built on base. With a
 // publicKey (minisign's base64 line) the feed must carry that key's
-// signature at feedURL + ".minisig", checked over the exact bytes read,
-// or it is refused like a feed that can't be read; without one nothing is
-// asked beyond the feed.
+// prehashed signature at feedURL + ".minisig", checked over the exact bytes
+// read, whose trusted comment names "file:latest-windows.json", the feed's
+// "version:" and a "timestamp:"; otherwise it is refused like a feed that
+// can't be read. With a seenPath too, the newest signed feed taken is
+// remembered in that file, and a feed older than it in version or time (a
+// replay) is refused. Without a key nothing is asked beyond the feed.
 Result<Release> Manifest(const Context& ctx, const std::string& feedURL, const std::string& base,
-                         std::string_view publicKey = {});
+                         std::string_view publicKey = {}, const std::string& seenPath = {});
 
-// True when a is newer than b. When both have the same three numbers, a text
-// without "-" (a final release) is newer than one with "-" (a pre-release).
+// True when a is newer than b (the version rule of release/feed_internal.h:
+// three or more numbers, a final release over its pre-releases, pre-release
+// identifiers in order, build metadata after "+" ignored); false when
+// either is not a version.
 bool Newer(std::string_view a, std::string_view b);
 
 // No going back: a launcher release may replace the running launcher only
 // when it is newer ("the latest release's launcher %s isn't newer than this
 // one (%s)"), and a Windows Patch release may replace the installed patch
-// unless it is older ("the latest Windows Patch release %s is older than the
-// installed %s"); an installed version of "" takes any release.
+// only when it is the same version or newer ("the latest Windows Patch
+// release %s is older than the installed %s"); an installed version of ""
+// takes any release, and one that isn't a version takes only itself.
 Error LauncherUpgrade(const Release& rel, std::string_view running);
 Error PatchUpgrade(const Release& rel, std::string_view installed);
+Error PatchUpgrade(std::string_view version, std::string_view installed);
 
 // The download with size and SHA-256 check (when the asset has a digest);
 // reports progress while bytes arrive and 1 at the end. On failure the

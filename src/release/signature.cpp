@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <memory>
+#include <tuple>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -33,16 +35,20 @@ std::optional<std::string> base64(std::string_view text, size_t size) {
   return buf;
 }
 
-// The text's lines, each without its "\n" or "\r\n".
-std::vector<std::string_view> lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  while (!text.empty()) {
-    size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    out.push_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+// The first line of text without its "\n" or "\r\n", and the rest after it.
+std::pair<std::string_view, std::string_view> firstLine(std::string_view text) {
+  size_t end = text.find('\n');
+  std::string_view line = text.substr(0, end);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return {line, end == std::string_view::npos ? std::string_view{} : text.substr(end + 1)};
+}
+
+// A signature file's four lines; what follows them is not looked at.
+std::optional<std::array<std::string_view, 4>> firstLines(std::string_view text) {
+  std::array<std::string_view, 4> out;
+  for (auto& line : out) {
+    if (text.empty()) return std::nullopt;
+    std::tie(line, text) = firstLine(text);
   }
   return out;
 }
@@ -79,8 +85,11 @@ std::string blake2b512(std::string_view data) {
 
 Result<PublicKey> parsePublicKey(std::string_view text) {
   std::string_view line;
-  for (std::string_view l : lines(text))
+  for (int i = 0; i < 2 && !text.empty(); ++i) {
+    auto [l, rest] = firstLine(text);
     if (!l.empty() && !l.starts_with(untrustedPrefix)) line = l;
+    text = rest;
+  }
   auto raw = base64(line, 42);
   if (!raw || raw->substr(0, 2) != "Ed") return failure(newError("not a minisign public key"));
   PublicKey key;
@@ -90,22 +99,24 @@ Result<PublicKey> parsePublicKey(std::string_view text) {
 }
 
 Result<std::string> verifySignature(std::string_view data, std::string_view signatureFile, const PublicKey& key) {
-  auto l = lines(signatureFile);
-  if (l.size() < 4 || !l[0].starts_with(untrustedPrefix) || !l[2].starts_with(trustedPrefix))
+  if (signatureFile.size() > maxSignatureFile) return failure(newError("not a minisign signature"));
+  auto l = firstLines(signatureFile);
+  if (!l || !(*l)[0].starts_with(untrustedPrefix) || !(*l)[2].starts_with(trustedPrefix))
     return failure(newError("not a minisign signature"));
-  auto sig = base64(l[1], 74);
-  auto global = base64(l[3], 64);
+  auto sig = base64((*l)[1], 74);
+  auto global = base64((*l)[3], 64);
   if (!sig || !global) return failure(newError("not a minisign signature"));
   std::string_view algorithm = std::string_view(*sig).substr(0, 2);
-  if (algorithm != "Ed" && algorithm != "ED") return failure(newError("unknown signature algorithm"));
+  // Only the prehashed form: the legacy one signs the bytes themselves, and
+  // a signature relabelled between the two would be checked over something
+  // the publisher never meant to sign.
+  if (algorithm == "Ed") return failure(newError("a legacy signature; only prehashed signatures are taken"));
+  if (algorithm != "ED") return failure(newError("unknown signature algorithm"));
   if (std::memcmp(key.id.data(), sig->data() + 2, key.id.size()) != 0)
     return failure(newError("signed by another key"));
   std::string signature = sig->substr(10);
-  std::string hashed;
-  if (algorithm == "ED") hashed = blake2b512(data);
-  if (!ed25519(algorithm == "ED" ? std::string_view(hashed) : data, signature, key.key))
-    return failure(newError("the signature doesn't match"));
-  std::string comment(l[2].substr(trustedPrefix.size()));
+  if (!ed25519(blake2b512(data), signature, key.key)) return failure(newError("the signature doesn't match"));
+  std::string comment((*l)[2].substr(trustedPrefix.size()));
   if (!ed25519(signature + comment, *global, key.key)) return failure(newError("the trusted comment's signature doesn't match"));
   return comment;
 }

@@ -236,6 +236,13 @@ TEST_F(BrowserShell, LooksAtTokenAndSizeBeforeTheBody) {
        "HTTP/1.1 403 Forbidden"},
       {"over 1 MiB with the token", "Content-Length: 1048577\r\nX-Bridge-Token: " + token_ + "\r\n",
        "HTTP/1.1 413 Payload Too Large"},
+      // A client that waits to be asked for its body is asked only when the
+      // request would pass.
+      {"asking to continue without a token", "Content-Length: 10\r\nExpect: 100-continue\r\n", "HTTP/1.1 403 Forbidden"},
+      {"asking to continue over 1 MiB", "Content-Length: 1048577\r\nExpect: 100-continue\r\nX-Bridge-Token: " + token_ + "\r\n",
+       "HTTP/1.1 413 Payload Too Large"},
+      {"asking to continue with the token", "Content-Length: 10\r\nExpect: 100-continue\r\nX-Bridge-Token: " + token_ + "\r\n",
+       "HTTP/1.1 100 Continue"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

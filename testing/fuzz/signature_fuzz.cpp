@@ -1,11 +1,13 @@
 // libFuzzer target for the feed's signature: a minisign signature file, then
 // a line "--", then the bytes it signs (the seeds are real signatures by the
-// key below, whose secret half was thrown away), and any text as a public key.
+// key below, whose secret half was thrown away), any text as a public key,
+// and any text as the trusted comment a feed is bound by.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "release/feed_stamp.h"
 #include "release/signature.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -18,6 +20,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (auto comment = verifySignature(body, sig, key)) {
     // Only the seeds' own bytes verify: anything else that does is a forgery.
     if (body != "{\"version\":\"1.3.0\",\"files\":[]}\n") __builtin_trap();
+    (void)feedStamp(*comment, "1.3.0");
+  }
+  if (auto stamp = feedStamp(text, "1.3.0")) {
+    // Taken only for this file and version, with a time of digits alone.
+    if (stamp->version != "1.3.0" || stamp->timestamp.empty() ||
+        stamp->timestamp.find_first_not_of("0123456789") != std::string::npos)
+      __builtin_trap();
   }
   (void)parsePublicKey(text);
   return 0;

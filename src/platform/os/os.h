@@ -15,6 +15,8 @@
 //   NewFile                    a file that must not exist yet, written and
 //                              flushed to the disk
 //   renameDurably(from, to)    a rename that is on the disk when it returns
+//   removeTree(p)              a folder and all in it, links and junctions
+//                              removed as themselves, never followed
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -77,5 +79,11 @@ class NewFile {
 // (best effort: some file systems can't flush a folder, and the rename has
 // happened either way).
 std::error_code renameDurably(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Removes p and everything under it. A symbolic link or (on Windows) a
+// junction or other reparse point, at p or anywhere below it, is removed as
+// itself: what it points at is never entered. A p that isn't there is no
+// error; otherwise the first failure, with the rest still tried.
+std::error_code removeTree(const std::filesystem::path& p);
 
 }  // namespace skid::os

@@ -7,9 +7,11 @@
 // same user can) gets nothing, and this start goes on as a launcher of its
 // own.
 //
-// While it listens, the launcher also owns the mutex "Local\<id>": the
-// installer waits for it before replacing the launcher's files, and an
-// owner that dies leaves it abandoned, which ends that wait as well.
+// While it listens, the launcher also owns the mutex "Local\<id>-<user SID>"
+// (the user's own, like the pipe, so that another user of the session can't
+// hold it): the installer waits for it before replacing the launcher's
+// files, and an owner that dies leaves it abandoned, which ends that wait as
+// well.
 #include "platform/win32/util.h"  // windows.h first: sddl.h needs it
 
 #include <sddl.h>
@@ -336,7 +338,7 @@ Result<std::unique_ptr<InstanceListener>> listenForSecondStarts(const std::strin
       return std::unexpected(errorf("another launcher is listening on %s", win::narrow(name)));
     return std::unexpected(win::winError("CreateNamedPipe", win::narrow(name), e));
   }
-  auto listener = std::make_unique<PipeListener>(std::move(pipe), sid, L"Local\\" + win::widen(id),
+  auto listener = std::make_unique<PipeListener>(std::move(pipe), sid, L"Local\\" + win::widen(id) + L"-" + sid,
                                                  std::move(onSecondStart));
   if (!listener->usable()) return std::unexpected(win::lastError("CreateEvent"));
   return listener;

@@ -232,15 +232,24 @@ bool tooLong(const httplib::Request& req) {
 // reads a byte of a body, and every connection carries one request: the
 // body of a refused request is never read, neither into memory nor as the
 // next request on the same connection.
+Outcome check(const httplib::Request& req, httplib::Response& res, const Gate& gate) {
+  if (!sentToUs(req, gate)) return refuse(res, forbid);
+  addPageHeaders(res, gate);
+  if (!mayPass(req, gate)) return refuse(res, forbid);
+  if (tooLong(req)) return refuse(res, tooLarge);
+  return Outcome::Unhandled;
+}
+
 void guard(httplib::Server& svr, Gate gate) {
   svr.set_keep_alive_max_count(1);
   svr.set_payload_max_length(kMaxBody);
+  // "Expect: 100-continue" is answered before routing: only a request that
+  // would pass is told to send its body; any other gets its refusal at once.
+  svr.set_expect_100_continue_handler([gate](const httplib::Request& req, httplib::Response& res) {
+    return check(req, res, gate) == Outcome::Handled ? res.status : 100;
+  });
   svr.set_pre_routing_handler([gate = std::move(gate)](const httplib::Request& req, httplib::Response& res) {
-    if (!sentToUs(req, gate)) return refuse(res, forbid);
-    addPageHeaders(res, gate);
-    if (!mayPass(req, gate)) return refuse(res, forbid);
-    if (tooLong(req)) return refuse(res, tooLarge);
-    return Outcome::Unhandled;
+    return check(req, res, gate);
   });
 }
 

@@ -80,4 +80,13 @@ std::error_code renameDurably(const std::filesystem::path& from, const std::file
   return {};
 }
 
+// libstdc++ looks at each entry with lstat and removes a link as a file,
+// so std::filesystem's own removal never follows one here.
+std::error_code removeTree(const std::filesystem::path& p) {
+  std::error_code ec;
+  std::filesystem::remove_all(p, ec);
+  if (ec == std::errc::no_such_file_or_directory) return {};
+  return ec;
+}
+
 }  // namespace skid::os

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,38 @@ std::error_code NewFile::close() {
 std::error_code renameDurably(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return lastError();
   return {};
+}
+
+// Hand-written: MinGW's std::filesystem takes a junction for the folder it
+// points at and would empty that folder. Attributes come from the entry
+// itself (FindFirstFileW and GetFileAttributesW don't follow reparse
+// points), and a reparse point is deleted as a link: RemoveDirectoryW on a
+// junction or folder link removes the link, DeleteFileW on a file link the
+// link.
+std::error_code removeTree(const std::filesystem::path& p) {
+  const DWORD attrs = GetFileAttributesW(p.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) {
+    std::error_code ec = lastError();
+    return ec == std::errc::no_such_file_or_directory ? std::error_code() : ec;
+  }
+  // A read-only file or folder can't be deleted until it is writable.
+  if (attrs & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(p.c_str(), attrs & ~FILE_ATTRIBUTE_READONLY);
+  if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileW(p.c_str()) ? std::error_code() : lastError();
+  std::error_code first;
+  if (!(attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    WIN32_FIND_DATAW entry;
+    HANDLE find = FindFirstFileW((p / L"*").c_str(), &entry);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        std::wstring_view name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (std::error_code ec = removeTree(p / name); ec && !first) first = ec;
+      } while (FindNextFileW(find, &entry));
+      FindClose(find);
+    }
+  }
+  if (!RemoveDirectoryW(p.c_str()) && !first) first = lastError();
+  return first;
 }
 
 }  // namespace skid::os
