@@ -205,7 +205,17 @@ class LinuxLaunchTest : public LaunchTest {
     return windowsGame(steam / "steamapps" / "common" / "Skid");
   }
 
+  // front, then back.
+  static std::vector<std::string> with(std::vector<std::string> front, const std::vector<std::string>& back) {
+    front.insert(front.end(), back.begin(), back.end());
+    return front;
+  }
+
   fs::path bin;
+  const std::string appID = build::steamAppID;
+  // Where a program starts that is given no working folder.
+  const std::string here = fsio::fromPath(fs::current_path());
+  const std::vector<std::string> code = {"--launch-code", "c0de"};
 };
 
 TEST_F(LinuxLaunchTest, SteamAndWineStandIns) {
@@ -228,13 +238,6 @@ TEST_F(LinuxLaunchTest, SteamAndWineStandIns) {
   writeText(scriptGame / "Skid.exe", "#!/bin/bash\nexec -a \"$0\" '" + std::string(SKID_TEST_RECORDER) + "' \"$@\"\n");
   fs::permissions(scriptGame / "Skid.exe", fs::perms::owner_exec, fs::perm_options::add);
 
-  const std::string appID = build::steamAppID;
-  const std::string here = fsio::fromPath(fs::current_path());
-  const std::vector<std::string> code = {"--launch-code", "c0de"};
-  auto with = [](std::vector<std::string> front, const std::vector<std::string>& back) {
-    front.insert(front.end(), back.begin(), back.end());
-    return front;
-  };
   struct Case {
     const char* name;
     fs::path gameDir;
@@ -282,27 +285,20 @@ TEST_F(LinuxLaunchTest, FlatpakAndSnapSteam) {
   const fs::path snapGame = packagedGame("snap/steam/common/.local/share/Steam");
   const fs::path nativeGame = linuxSteamGame();
   // Each PATH holds the programs named.
-  auto bin = [&](const std::string& name, std::initializer_list<const char*> programs) {
+  auto pathWith = [&](const std::string& name, std::initializer_list<const char*> programs) {
     const fs::path dir = fsio::toPath(at("bin-" + name));
     for (const char* program : programs) installRecorder(dir / program);
     return text(dir);
   };
-  const std::string every = bin("every", {"flatpak", "xdg-open", "steam", "wine"});
-  const std::string opener = bin("opener", {"xdg-open", "wine"});
-  const std::string wineOnly = bin("wine", {"wine"});
+  const std::string every = pathWith("every", {"flatpak", "xdg-open", "steam", "wine"});
+  const std::string opener = pathWith("opener", {"xdg-open", "wine"});
+  const std::string wineOnly = pathWith("wine", {"wine"});
   const std::string logDir = at("log");
   ASSERT_FALSE(startup_log::open(logDir).empty());
   struct CloseLog {
     ~CloseLog() { startup_log::open(""); }  // no folder: no log
   } closeLog;
 
-  const std::string appID = build::steamAppID;
-  const std::string here = fsio::fromPath(fs::current_path());
-  const std::vector<std::string> code = {"--launch-code", "c0de"};
-  auto with = [](std::vector<std::string> front, const std::vector<std::string>& back) {
-    front.insert(front.end(), back.begin(), back.end());
-    return front;
-  };
   struct Case {
     const char* name;
     fs::path gameDir;
