@@ -55,11 +55,11 @@ std::string steamURL(const std::vector<std::string>& args) {
 
 std::optional<SteamStart> steamStart(const SteamRoot& root, const std::vector<std::string>& args) {
   using platform::SteamKind;
-  std::error_code ec;
   if (root.kind == SteamKind::native) {
     // A Linux Steam root holds no steam.exe: the system's Steam client takes
     // the same request.
     Command cmd = gameCommand("", root.dir, args);
+    std::error_code ec;
     if (!std::filesystem::exists(fsio::toPath(cmd.program), ec)) {
       std::string client = platform::steamClient();
       if (client.empty()) return std::nullopt;
