@@ -132,8 +132,9 @@ Error App::Play(std::int64_t gameAccount, std::int64_t event, const std::string&
   }
 
   // The code goes on the game's command line, through Steam's "-applaunch"
-  // too, which joins its arguments into one line and may split them again:
-  // only a code that can't be taken for anything else is passed on.
+  // or a steam: URL too, which join the arguments into one line that Steam
+  // splits again: only a code that can't be taken for anything else is
+  // passed on.
   if (!isLaunchCode(*code)) return newError("Skid Online sent a launch code the game can't take; try again later");
 
   // The game starts even when the cache can't be written.
