@@ -203,6 +203,9 @@ class ReleaseHost {
 }
 
 export class World {
+  // Which Steam keeps the fake world's Steam root: "native" or "flatpak".
+  steamKind = "native";
+
   // Lays out the fake world and starts the launcher on it.
   static async start() {
     const w = new this();
@@ -216,7 +219,7 @@ export class World {
     this.sandbox = mkdtempSync(path.join(tmpdir(), "skid-e2e-"));
     this.sb = path.join(this.sandbox, "world");
     const { stdout } = await run(path.join(root, "testing", "fake-world"), ["start"], {
-      env: { ...process.env, SKID_FAKE_WORLD: this.sb, SKID_BUILD: build },
+      env: { ...process.env, SKID_FAKE_WORLD: this.sb, SKID_BUILD: build, SKID_FAKE_STEAM: this.steamKind },
     });
     this.env = { ...process.env };
     for (const m of stdout.matchAll(/^export (\w+)='([^']*)'$/gm)) this.env[m[1]] = m[2];

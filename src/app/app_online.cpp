@@ -123,9 +123,9 @@ namespace {
 
 // 1 to max ASCII letters, digits and the given punctuation, not starting
 // with "-" (an option to whoever reads the command line). What goes on the
-// game's command line passes through Steam's "-applaunch" too, which joins
-// its arguments into one line and may split them again: spaces, quotes and
-// anything else a shell or Steam reads are kept out.
+// game's command line passes through Steam's "-applaunch" or a steam: URL
+// too, which join its arguments into one line and may split them again:
+// spaces, quotes and anything else a shell or Steam reads are kept out.
 bool plainArgument(std::string_view text, size_t max, std::string_view punctuation) {
   if (text.empty() || text.size() > max || text.front() == '-') return false;
   for (char c : text)

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/startup_log.h"
 #include "local/datadir.h"
 #include "local/datadir_internal.h"
 #include "local/local_test_support.h"
@@ -204,7 +205,17 @@ class LinuxLaunchTest : public LaunchTest {
     return windowsGame(steam / "steamapps" / "common" / "Skid");
   }
 
+  // front, then back.
+  static std::vector<std::string> with(std::vector<std::string> front, const std::vector<std::string>& back) {
+    front.insert(front.end(), back.begin(), back.end());
+    return front;
+  }
+
   fs::path bin;
+  const std::string appID = build::steamAppID;
+  // Where a program starts that is given no working folder.
+  const std::string here = fsio::fromPath(fs::current_path());
+  const std::vector<std::string> code = {"--launch-code", "c0de"};
 };
 
 TEST_F(LinuxLaunchTest, SteamAndWineStandIns) {
@@ -227,13 +238,6 @@ TEST_F(LinuxLaunchTest, SteamAndWineStandIns) {
   writeText(scriptGame / "Skid.exe", "#!/bin/bash\nexec -a \"$0\" '" + std::string(SKID_TEST_RECORDER) + "' \"$@\"\n");
   fs::permissions(scriptGame / "Skid.exe", fs::perms::owner_exec, fs::perm_options::add);
 
-  const std::string appID = build::steamAppID;
-  const std::string here = fsio::fromPath(fs::current_path());
-  const std::vector<std::string> code = {"--launch-code", "c0de"};
-  auto with = [](std::vector<std::string> front, const std::vector<std::string>& back) {
-    front.insert(front.end(), back.begin(), back.end());
-    return front;
-  };
   struct Case {
     const char* name;
     fs::path gameDir;
@@ -263,6 +267,80 @@ TEST_F(LinuxLaunchTest, SteamAndWineStandIns) {
     env.set("PATH", c.steamOnPath ? text(bin) : at("no-steam-bin"));
     setGameDir(text(c.gameDir));
     expectStarted(c.name, c.args, c.want);
+  }
+}
+
+// Steam's Flatpak and Snap in the home, each owning a copy: the way each
+// takes the request, and the log naming it. Stand-ins for flatpak, xdg-open,
+// steam and Wine record how they were started.
+TEST_F(LinuxLaunchTest, FlatpakAndSnapSteam) {
+  const fs::path home = fsio::toPath(at("home"));
+  env.set("HOME", text(home));
+  auto packagedGame = [&](const std::string& rel) {
+    const fs::path root = home / rel;
+    writeManifest(root, "Skid");
+    return windowsGame(root / "steamapps" / "common" / "Skid");
+  };
+  const fs::path flatpakGame = packagedGame(".var/app/com.valvesoftware.Steam/.local/share/Steam");
+  const fs::path snapGame = packagedGame("snap/steam/common/.local/share/Steam");
+  const fs::path nativeGame = linuxSteamGame();
+  // Each PATH holds the programs named.
+  auto pathWith = [&](const std::string& name, std::initializer_list<const char*> programs) {
+    const fs::path dir = fsio::toPath(at("bin-" + name));
+    for (const char* program : programs) installRecorder(dir / program);
+    return text(dir);
+  };
+  const std::string every = pathWith("every", {"flatpak", "xdg-open", "steam", "wine"});
+  const std::string opener = pathWith("opener", {"xdg-open", "wine"});
+  const std::string wineOnly = pathWith("wine", {"wine"});
+  const std::string logDir = at("log");
+  ASSERT_FALSE(startup_log::open(logDir).empty());
+  struct CloseLog {
+    ~CloseLog() { startup_log::open(""); }  // no folder: no log
+  } closeLog;
+
+  struct Case {
+    const char* name;
+    fs::path gameDir;
+    std::string path;
+    std::vector<std::string> args;
+    Record want;
+    std::string logged;
+  } cases[] = {
+      {"Flatpak copy through flatpak run", flatpakGame, every, code,
+       {"flatpak", with({"run", "com.valvesoftware.Steam", "-applaunch", appID}, code), here},
+       "starting Skid through Steam's Flatpak: " + every + "/flatpak run com.valvesoftware.Steam -applaunch " + appID},
+      {"Flatpak copy without flatpak, through the Steam URL", flatpakGame, opener, code,
+       {"xdg-open", {"steam://rungameid/" + appID + "//--launch-code%20c0de"}, here},
+       "starting Skid through Steam's Flatpak: " + opener + "/xdg-open steam://rungameid/" + appID +
+           " (no flatpak program here)"},
+      {"Snap copy through the Steam URL, even beside flatpak and steam", snapGame, every, code,
+       {"xdg-open", {"steam://rungameid/" + appID + "//--launch-code%20c0de"}, here},
+       "starting Skid through Steam's Snap: " + every + "/xdg-open steam://rungameid/" + appID},
+      {"Snap copy without options", snapGame, opener, {}, {"xdg-open", {"steam://rungameid/" + appID}, here},
+       "starting Skid through Steam's Snap: " + opener + "/xdg-open steam://rungameid/" + appID},
+      {"awkward options in the URL", snapGame, opener, trickyArgs,
+       {"xdg-open",
+        {"steam://rungameid/" + appID +
+         "//--nickname%20Ann%20%22Ace%22%20O%27Neil%20a%20b%5C%20%5C%22x%5C%5C%22%20%20--launch-code%20c0de"},
+        here},
+       "starting Skid through Steam's Snap: " + opener + "/xdg-open steam://rungameid/" + appID},
+      {"Snap copy without an opener starts directly", snapGame, wineOnly, code,
+       {"wine", with({text(snapGame / "Skid.exe")}, code), text(snapGame)},
+       "starting Skid directly, as no Steam client is here: " + text(snapGame / "Skid.exe")},
+      {"the native copy still through steam", nativeGame, every, code,
+       {"steam", with({"-applaunch", appID}, code), here},
+       "starting Skid through the native Steam: " + every + "/steam -applaunch " + appID},
+  };
+  for (const auto& c : cases) {
+    env.set("PATH", c.path);
+    setGameDir(text(c.gameDir));
+    expectStarted(c.name, c.args, c.want);
+    const std::string log = slurp(fsio::toPath(logDir) / startup_log::kFileName);
+    const std::size_t lastLine = log.rfind('\n', log.size() - 2);
+    EXPECT_NE(log.find(c.logged, lastLine == std::string::npos ? 0 : lastLine), std::string::npos)
+        << c.name << "\nlog: " << log;
+    EXPECT_EQ(log.find("c0de"), std::string::npos) << c.name << ": the launch code reached the log";
   }
 }
 

@@ -38,7 +38,7 @@ bool holdsGame(const std::string& dir) {
 }
 
 
-std::vector<std::string> steamRoots() {
+std::vector<SteamRoot> steamRootList() {
   struct Place {
     RegistryRoot root;
     const char* keyPath;
@@ -49,17 +49,43 @@ std::vector<std::string> steamRoots() {
       {RegistryRoot::LocalMachine, R"(SOFTWARE\WOW6432Node\Valve\Steam)", "InstallPath"},
       {RegistryRoot::LocalMachine, R"(SOFTWARE\Valve\Steam)", "InstallPath"},
   }};
-  std::vector<std::string> roots;
-  for (const Place& place : places) {
-    std::string dir = registryString(place.root, place.keyPath, place.value);
-    if (dir.empty()) continue;
+  std::vector<SteamRoot> roots;
+  auto add = [&](const std::string& dir, platform::SteamKind kind) {
+    if (dir.empty()) return;
     // sameDir needs both folders to exist, so a missing folder is listed
     // however often it is named.
-    if (std::any_of(roots.begin(), roots.end(), [&](const std::string& r) { return sameDir(r, dir); })) continue;
-    roots.push_back(cleanDir(dir));
-  }
+    if (std::any_of(roots.begin(), roots.end(), [&](const SteamRoot& r) { return sameDir(r.dir, dir); })) return;
+    roots.push_back({cleanDir(dir), kind});
+  };
+  for (const Place& place : places) add(registryString(place.root, place.keyPath, place.value), platform::SteamKind::native);
+  // A package's root that is also a native one (a link between them) stays
+  // the native client's.
+  for (const platform::SteamPlace& place : platform::packagedSteamRoots()) add(place.dir, place.kind);
   return roots;
 }
+
+std::vector<std::string> steamRoots() {
+  std::vector<std::string> dirs;
+  for (const SteamRoot& root : steamRootList()) dirs.push_back(root.dir);
+  return dirs;
+}
+
+namespace {
+
+bool isNumber(std::string_view key) {
+  return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The library an entry of libraryfolders names: today's block with its
+// "path", or, in the older layout Steam wrote before mid-2021 (still on
+// machines whose Steam folder was copied over), a number mapping straight to
+// a path. Bookkeeping values ("ContentStatsID") name none.
+const vdf* libraryPath(const std::string& key, const vdf& entry) {
+  if (entry.isBlock()) return entry.get({"path"});
+  return isNumber(key) ? &entry : nullptr;
+}
+
+}  // namespace
 
 std::vector<std::string> steamLibraries(const std::string& root) {
   std::vector<std::string> libraries{root};
@@ -67,9 +93,7 @@ std::vector<std::string> steamLibraries(const std::string& root) {
   const vdf* folders = file ? file->get({"libraryfolders"}) : nullptr;
   if (!folders || !folders->isBlock()) return libraries;
   for (const auto& [key, entry] : *folders->keys) {
-    // Leaves are the older layout (a number mapping straight to a path) or
-    // bookkeeping values; only today's blocks name libraries.
-    const vdf* path = entry.get({"path"});
+    const vdf* path = libraryPath(key, entry);
     if (!path || path->value.empty()) continue;
     // One folder, however it is spelled (Steam on Linux names itself through
     // the link ~/.steam/steam and its real path), is one library. Folders
@@ -97,14 +121,27 @@ std::string SteamGame(const std::string& root) {
   return "";
 }
 
+namespace {
+
+bool ownsGame(const std::string& root, const std::string& gameDir) {
+  std::string game = SteamGame(root);
+  return !game.empty() && sameDir(game, gameDir);
+}
+
+}  // namespace
+
 std::string steamRootOf(const std::vector<std::string>& roots, const std::string& gameDir) {
-  for (const std::string& root : roots) {
-    std::string game = SteamGame(root);
-    if (!game.empty() && sameDir(game, gameDir)) return root;
-  }
+  for (const std::string& root : roots)
+    if (ownsGame(root, gameDir)) return root;
   return "";
 }
 
-std::string steamInstall(const std::string& gameDir) { return steamRootOf(steamRoots(), gameDir); }
+SteamRoot steamOwner(const std::string& gameDir) {
+  for (const SteamRoot& root : steamRootList())
+    if (ownsGame(root.dir, gameDir)) return root;
+  return {};
+}
+
+std::string steamInstall(const std::string& gameDir) { return steamOwner(gameDir).dir; }
 
 }  // namespace skid::local

@@ -1,10 +1,12 @@
 #include "base/localpath.h"
 #include "local/steam.h"
 #include "local/steam_internal.h"
+#include "local/discovery_internal.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "local/local_test_support.h"
 #include "local/steam_test_support.h"
@@ -118,7 +120,16 @@ TEST_F(SteamTest, SteamLibraries) {
        {gone, gone}},
       {"paths are taken as written", today + "\"1\" { \"path\" " + vdfQuoted(lib + "//") + " } }", {lib + "//"}},
       {"keys in any letter case", "\"LibraryFolders\" { \"1\" { \"Path\" " + vdfQuoted(lib) + " } }", {lib}},
-      {"older layout: numbers map straight to paths", std::string(fixtures::libraryFoldersOld), {}},
+      {"older layout: numbers map straight to paths", std::string(fixtures::libraryFoldersOld),
+       {R"(D:\Games\SteamLibrary)", R"(E:\SteamLibrary)"}},
+      {"older layout: the root is not repeated, bookkeeping values name nothing",
+       oldLibraryFoldersText({steam, lib, gone}), {lib, gone}},
+      {"both layouts in one file: each entry by its own shape, one folder once",
+       today + "\"1\" { \"path\" " + vdfQuoted(lib) + " } \"2\" " + vdfQuoted(lib + "/.") + " \"3\" " +
+           vdfQuoted(gone) + " \"x\" " + vdfQuoted(lib) + " }",
+       {lib, gone}},
+      {"today's file with a byte-order mark and CRLF lines", asEdited(libraryFoldersText({steam, lib})), {lib}},
+      {"the older file with a byte-order mark and CRLF lines", asEdited(oldLibraryFoldersText({lib})), {lib}},
       {"empty, block and missing paths are skipped",
        today + "\"1\" { \"path\" \"\" } \"2\" { \"path\" { \"x\" \"y\" } } \"3\" { \"label\" \"x\" } }", {}},
       {"no libraryfolders block", "\"other\" { \"1\" { \"path\" " + vdfQuoted(lib) + " } }", {}},
@@ -215,6 +226,141 @@ TEST_F(SteamGameTest, OwnerOfAFolder) {
   reg.setSteamPath(RegistryRoot::LocalMachine, machineSteam, "InstallPath", text(steam) + "/");
   EXPECT_EQ(steamInstall(spelled), text(steam));
 }
+
+#ifndef _WIN32
+// Homes laid out as each kind of Linux Steam leaves them, read through the
+// system's own registry stand-in: no fake registry is in place.
+class SteamHomeTest : public AppDataTest {
+ protected:
+  // A fresh home for the next case.
+  fs::path newHome() {
+    home = fsio::toPath(at("home" + std::to_string(++homes)));
+    fs::create_directories(home);
+    env.set("HOME", text(home));
+    return home;
+  }
+  // A Steam root at home/rel: its steamapps with the game's manifest, and
+  // the game in its own library when withGame.
+  fs::path addRoot(const std::string& rel, bool withGame = true) {
+    const fs::path root = home / rel;
+    writeManifest(root, "Skid");
+    if (withGame) makeGameDir(root / "steamapps" / "common" / "Skid");
+    return root;
+  }
+  void link(const std::string& rel, const std::string& targetRel) {
+    fs::create_directories((home / rel).parent_path());
+    fs::create_directory_symlink(home / targetRel, home / rel);
+  }
+  static fs::path gameIn(const fs::path& library) { return library / "steamapps" / "common" / "Skid"; }
+
+  fs::path home;
+  int homes = 0;
+};
+
+using platform::SteamKind;
+const std::string nativeLink = ".steam/steam", nativeData = ".local/share/Steam",
+                  flatpak = ".var/app/com.valvesoftware.Steam/.local/share/Steam",
+                  flatpakOld = ".var/app/com.valvesoftware.Steam/data/Steam", snap = "snap/steam/common/.local/share/Steam";
+
+TEST_F(SteamHomeTest, RootsOfEveryKind) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> roots;                            // laid out, game included
+    std::vector<std::string> bare;                             // folders without steamapps
+    std::vector<std::pair<std::string, std::string>> links;  // link -> target
+    std::vector<std::pair<std::string, SteamKind>> want;
+  } cases[] = {
+      {"no Steam", {}, {}, {}, {}},
+      {"native through ~/.steam/steam", {nativeLink}, {}, {}, {{nativeLink, SteamKind::native}}},
+      {"native in its data folder", {nativeData}, {}, {}, {{nativeData, SteamKind::native}}},
+      {"Flatpak", {flatpak}, {}, {}, {{flatpak, SteamKind::flatpak}}},
+      {"Flatpak of an older install", {flatpakOld}, {}, {}, {{flatpakOld, SteamKind::flatpak}}},
+      {"Snap", {snap}, {}, {}, {{snap, SteamKind::snap}}},
+      {"package folders without steamapps are no Steam", {}, {flatpak, flatpakOld, snap}, {}, {}},
+      {"native and Flatpak: the native one first", {flatpak, nativeData}, {}, {},
+       {{nativeData, SteamKind::native}, {flatpak, SteamKind::flatpak}}},
+      {"Flatpak and Snap", {snap, flatpak}, {}, {}, {{flatpak, SteamKind::flatpak}, {snap, SteamKind::snap}}},
+      {"every kind at once", {snap, flatpakOld, nativeLink}, {}, {},
+       {{nativeLink, SteamKind::native}, {flatpakOld, SteamKind::flatpak}, {snap, SteamKind::snap}}},
+      {"the native link and its data folder are one root", {nativeData}, {}, {{nativeLink, nativeData}},
+       {{nativeLink, SteamKind::native}}},
+      {"the Flatpak's two folders as one (a link)", {flatpak}, {}, {{flatpakOld, flatpak}},
+       {{flatpak, SteamKind::flatpak}}},
+      {"a package folder linked to the native one stays native", {nativeData}, {}, {{flatpak, nativeData}},
+       {{nativeData, SteamKind::native}}},
+  };
+  for (const auto& c : cases) {
+    newHome();
+    for (const auto& rel : c.roots) addRoot(rel);
+    for (const auto& rel : c.bare) fs::create_directories(home / rel / "common");
+    for (const auto& [rel, target] : c.links) link(rel, target);
+    std::vector<SteamRoot> want;
+    for (const auto& [rel, kind] : c.want) want.push_back({text(home / rel), kind});
+    EXPECT_EQ(steamRootList(), want) << c.name;
+    for (const SteamRoot& root : want) {
+      EXPECT_EQ(steamOwner(text(gameIn(fsio::toPath(root.dir)))), root) << c.name << ": " << root.dir;
+      EXPECT_EQ(steamInstall(text(gameIn(fsio::toPath(root.dir)))), root.dir) << c.name;
+    }
+  }
+}
+
+// A root without the game in its own library, whose libraryfolders (of
+// either layout, as Steam or an editor saved it) leads to the library that
+// holds it.
+TEST_F(SteamHomeTest, LibraryFilesOfEveryRootKind) {
+  auto today = [](const std::string& root, const std::string& lib) { return libraryFoldersText({root, lib}); };
+  auto older = [](const std::string&, const std::string& lib) { return oldLibraryFoldersText({lib}); };
+  auto edited = [](auto layout) {
+    return [layout](const std::string& root, const std::string& lib) { return asEdited(layout(root, lib)); };
+  };
+  struct Case {
+    const char* name;
+    std::string rel;
+    SteamKind kind;
+    std::function<std::string(const std::string&, const std::string&)> file;
+  } cases[] = {
+      {"native, today's file", nativeData, SteamKind::native, today},
+      {"native, the older file", nativeLink, SteamKind::native, older},
+      {"Flatpak, today's file", flatpak, SteamKind::flatpak, today},
+      {"Flatpak, the older file", flatpakOld, SteamKind::flatpak, older},
+      {"Flatpak, today's file edited (BOM, CRLF)", flatpak, SteamKind::flatpak, edited(today)},
+      {"Snap, the older file edited (BOM, CRLF)", snap, SteamKind::snap, edited(older)},
+      {"Snap, today's file", snap, SteamKind::snap, today},
+  };
+  for (const auto& c : cases) {
+    newHome();
+    const fs::path root = addRoot(c.rel, false);
+    const fs::path library = home / "Games" / "SteamLibrary";
+    writeManifest(library, "Skid");
+    const fs::path game = makeGameDir(gameIn(library));
+    writeText(root / "steamapps" / "libraryfolders.vdf", c.file(text(root), text(library)));
+    EXPECT_EQ(gameDirs(), std::vector<std::string>{text(game)}) << c.name;
+    EXPECT_EQ(steamOwner(text(game)), (SteamRoot{text(root), c.kind})) << c.name;
+  }
+
+  // An app manifest an editor saved is read too.
+  newHome();
+  const fs::path root = addRoot(flatpak);
+  const fs::path manifest = root / "steamapps" / (std::string("appmanifest_") + build::steamAppID + ".acf");
+  writeText(manifest, asEdited(slurp(manifest)));
+  EXPECT_EQ(gameDirs(), std::vector<std::string>{text(gameIn(root))});
+}
+
+TEST_F(SteamHomeTest, ALibraryOfTwoRootsIsListedOnceAndTheFirstRootOwnsIt) {
+  newHome();
+  const fs::path native = addRoot(nativeData, false), packaged = addRoot(flatpak, false);
+  const fs::path library = home / "Games" / "SteamLibrary";
+  writeManifest(library, "Skid");
+  const fs::path game = makeGameDir(gameIn(library));
+  writeLibraryFolders(native, {text(native), text(library)});
+  writeText(packaged / "steamapps" / "libraryfolders.vdf", oldLibraryFoldersText({text(library) + "/"}));
+  EXPECT_EQ(gameDirs(), std::vector<std::string>{text(game)});
+  EXPECT_EQ(steamOwner(text(game)), (SteamRoot{text(native), SteamKind::native}));
+
+  fs::remove(native / "steamapps" / "libraryfolders.vdf");
+  EXPECT_EQ(steamOwner(text(game)), (SteamRoot{text(packaged), SteamKind::flatpak}));
+}
+#endif
 
 TEST(IsLocalName, Table) {
   const std::pair<const char*, bool> cases[] = {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -17,6 +18,16 @@
 #include "build_constants.h"
 #include "local/steam_files_test_support.h"
 #include "platform/platform.h"
+
+namespace skid::platform {
+
+// A Steam root as a failed comparison shows it.
+inline void PrintTo(const SteamPlace& p, std::ostream* os) {
+  static constexpr const char* kinds[] = {"native", "flatpak", "snap"};
+  *os << "{" << p.dir << ", " << kinds[static_cast<int>(p.kind)] << "}";
+}
+
+}  // namespace skid::platform
 
 namespace skid::local::steamtest {
 
@@ -75,8 +86,8 @@ inline std::string vdfQuoted(const std::string& text) {
   return out + "\"";
 }
 
-// Today's libraryfolders.vdf in root's steamapps, one block per library.
-inline void writeLibraryFolders(const fs::path& root, const std::vector<std::string>& libraries) {
+// Today's libraryfolders.vdf: one block per library.
+inline std::string libraryFoldersText(const std::vector<std::string>& libraries) {
   std::string text = "\"libraryfolders\"\n{\n";
   for (std::size_t i = 0; i < libraries.size(); ++i) {
     text += "\t\"" + std::to_string(i) + "\"\n\t{\n";
@@ -85,7 +96,33 @@ inline void writeLibraryFolders(const fs::path& root, const std::vector<std::str
     text += "\t\t\"totalsize\"\t\t\"0\"\n\t\t\"apps\"\n\t\t{\n";
     text += std::string("\t\t\t\"") + build::steamAppID + "\"\t\t\"1207959552\"\n\t\t}\n\t}\n";
   }
-  writeText(root / "steamapps" / "libraryfolders.vdf", text + "}\n");
+  return text + "}\n";
+}
+
+// The layout Steam wrote before mid-2021: bookkeeping values, then a number
+// per library beyond the root mapping straight to its path.
+inline std::string oldLibraryFoldersText(const std::vector<std::string>& libraries) {
+  std::string text = "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1615651234\"\n";
+  text += "\t\"ContentStatsID\"\t\t\"-2964322436781267012\"\n";
+  for (std::size_t i = 0; i < libraries.size(); ++i)
+    text += "\t\"" + std::to_string(i + 1) + "\"\t\t" + vdfQuoted(libraries[i]) + "\n";
+  return text + "}\n";
+}
+
+// The text as an editor may save it: a UTF-8 byte-order mark in front and
+// CRLF line ends.
+inline std::string asEdited(const std::string& text) {
+  std::string out = "\xEF\xBB\xBF";
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Today's libraryfolders.vdf in root's steamapps.
+inline void writeLibraryFolders(const fs::path& root, const std::vector<std::string>& libraries) {
+  writeText(root / "steamapps" / "libraryfolders.vdf", libraryFoldersText(libraries));
 }
 
 // The game's app manifest in a library, naming installDir.

@@ -63,6 +63,10 @@ std::vector<vdfToken> vdfTokens(std::string_view text) {
 // counts blocks opened below vdfMaxDepth whose content is read by the same
 // rules but not kept.
 vdf parseVDF(std::string_view text) {
+  // Steam never writes a UTF-8 byte-order mark, but an editor may; read as
+  // a bare word it would become a key and swallow the file's first block.
+  constexpr std::string_view bom = "\xEF\xBB\xBF";
+  if (text.starts_with(bom)) text.remove_prefix(bom.size());
   const std::vector<vdfToken> tokens = vdfTokens(text);
   const std::size_t n = tokens.size();
   vdf root;

@@ -41,7 +41,8 @@ struct vdf {
 inline constexpr std::size_t vdfMaxDepth = 64;
 
 std::vector<vdfToken> vdfTokens(std::string_view text);
-// The root block; never fails.
+// The root block; never fails. A UTF-8 byte-order mark at the start is
+// skipped.
 vdf parseVDF(std::string_view text);
 // Nothing when the file can't be read.
 std::optional<vdf> readVDF(const std::filesystem::path& path);

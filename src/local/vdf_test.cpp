@@ -87,6 +87,13 @@ TEST(ParseVDF, Table) {
       {"bare words as keys and values", "a b\nc { d e }", "{a=b,c={d=e}}"},
       {"nothing", "", "{}"},
       {"only a comment", "// nothing here", "{}"},
+      // An editor's byte-order mark is no part of the first key.
+      {"byte-order mark before a quoted key", "\xEF\xBB\xBF\"a\" { \"b\" \"1\" }", "{a={b=1}}"},
+      {"byte-order mark before a bare key", "\xEF\xBB\xBF" "a { b 1 }", "{a={b=1}}"},
+      {"byte-order mark with CRLF lines", "\xEF\xBB\xBF\"a\"\r\n{\r\n\t\"b\"\t\"1\"\r\n}\r\n", "{a={b=1}}"},
+      {"only a byte-order mark", "\xEF\xBB\xBF", "{}"},
+      {"a byte-order mark later is an ordinary word", "\"a\" \"1\" \xEF\xBB\xBF \"2\"", "{a=1,\xEF\xBB\xBF=2}"},
+      {"half a byte-order mark stays", "\xEF\xBB\"a\" \"1\"", "{\xEF\xBB=a}"},
   };
   for (const auto& c : cases) EXPECT_EQ(show(parseVDF(c.text)), c.want) << c.name;
 }

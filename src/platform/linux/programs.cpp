@@ -72,5 +72,7 @@ Result<Invocation> invocationFor(const std::filesystem::path& program, const std
 }
 
 std::string steamClient() { return findOnPath("steam"); }
+std::string flatpakProgram() { return findOnPath("flatpak"); }
+std::string urlOpener() { return findOnPath("xdg-open"); }
 
 }  // namespace skid::platform
