@@ -26,6 +26,13 @@ Error getJSON(const Context& ctx, const std::string& url, T& target) {
   return decodeValue(doc, target, "release feed");
 }
 
+// Decimal numbers of any length, as text: the leading run of digits of
+// text; digits without their leading zeros ("0" for zero); and -1, 0 or 1
+// as a is smaller, equal or greater, both without leading zeros.
+std::string_view digitRun(std::string_view text);
+std::string withoutLeadingZeros(std::string_view digits);
+int compareNumbers(std::string_view a, std::string_view b);
+
 // A version: its numbers, each as its decimal digits without leading zeros
 // ("0" for zero) so that any count of digits compares exactly, and its
 // pre-release identifiers (none for a final release). Build metadata after

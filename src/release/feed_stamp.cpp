@@ -16,18 +16,10 @@ namespace fs = std::filesystem;
 // Long enough for any real time in seconds, short enough to stay a line.
 constexpr size_t maxTimestampDigits = 20;
 
+// The timestamp without leading zeros; empty unless it is all digits.
 std::string timestampDigits(std::string_view text) {
-  if (text.empty() || text.size() > maxTimestampDigits) return {};
-  for (char c : text)
-    if (c < '0' || c > '9') return {};
-  while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
-  return std::string(text);
-}
-
-// -1, 0 or 1 for two timestamps as timestampDigits gives them.
-int compareTimestamps(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return a < b ? -1 : a > b ? 1 : 0;
+  if (text.empty() || text.size() > maxTimestampDigits || digitRun(text).size() != text.size()) return {};
+  return withoutLeadingZeros(text);
 }
 
 // One save at a time within the launcher: a check and its write together.
@@ -85,7 +77,7 @@ FeedStamp readFeedSeen(const std::string& path) {
 Error takeFeed(const std::string& path, const FeedStamp& stamp) {
   std::lock_guard lock(seenMutex());
   FeedStamp seen = readFeedSeen(path);
-  bool olderTime = !seen.timestamp.empty() && compareTimestamps(stamp.timestamp, seen.timestamp) < 0;
+  bool olderTime = !seen.timestamp.empty() && compareNumbers(stamp.timestamp, seen.timestamp) < 0;
   bool olderVersion = !seen.version.empty() && compareVersions(stamp.version, seen.version).value_or(0) < 0;
   if (olderTime || olderVersion)
     return errorf("release check: the feed of %s signed at %s is older than the feed of %s signed at %s already taken",

@@ -10,24 +10,7 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string_view digitRun(std::string_view text) {
-  size_t n = 0;
-  while (n < text.size() && isDigit(text[n])) ++n;
-  return text.substr(0, n);
-}
-
-std::string withoutLeadingZeros(std::string_view digits) {
-  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-  return std::string(digits);
-}
-
 int sign(int c) { return c < 0 ? -1 : c > 0 ? 1 : 0; }
-
-// Two runs of digits without leading zeros: the longer is the greater.
-int compareNumbers(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-  return sign(a.compare(b));
-}
 
 // Words with their digit runs compared as numbers: rc2 < rc10, beta < rc.
 int compareNatural(std::string_view a, std::string_view b) {
@@ -57,6 +40,22 @@ int compareIdentifiers(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+std::string_view digitRun(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && isDigit(text[n])) ++n;
+  return text.substr(0, n);
+}
+
+std::string withoutLeadingZeros(std::string_view digits) {
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  return std::string(digits);
+}
+
+int compareNumbers(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return sign(a.compare(b));
+}
 
 std::optional<VersionParts> parse(std::string_view text) {
   if (text.starts_with('v')) text.remove_prefix(1);
