@@ -7,6 +7,7 @@
 #include "base/files_test_support.h"
 #include "base/hash.h"
 #include "file_host.h"
+#include "flaky_host.h"
 #include "platform/http.h"
 #include "release/download_internal.h"
 #include "release/release.h"
@@ -44,6 +45,8 @@ class Downloads : public ::testing::Test {
   std::string dest;
   std::vector<double> reports;
   Progress record = [this](double f) { reports.push_back(f); };
+  // Retries in milliseconds instead of seconds.
+  FetchOptions quick{.Retry = {.first = 5ms, .longest = 20ms, .stall = 400ms}};
 };
 
 TEST_F(Downloads, FetchChecksSizeAndDigestAndReportsProgress) {
@@ -87,23 +90,22 @@ TEST_F(Downloads, BadAnswersLeaveNoFile) {
       {"more bytes, no announced length", {.body = content + "0123456789", .chunked = true}, mismatch},
       {"not found", {.status = 404, .body = "no"}, "download answered HTTP 404"},
       {"not found over an old file", {.status = 404, .body = "no"}, "download answered HTTP 404", true},
-      {"server error", {.status = 503, .body = content}, "download answered HTTP 503"},
+      {"server error, every time", {.status = 503, .body = content},
+       "the download host keeps answering HTTP 503; try again later"},
       {"partial content", {.status = 206, .body = content}, "download answered HTTP 206"},
-      // The connection closes before the announced length.
-      {"connection dropped", {.body = content.substr(0, content.size() / 2), .announce = static_cast<std::int64_t>(content.size())}, ""},
+      // The connection closes before the announced length, every time, at
+      // the same byte, and the host knows no ranges.
+      {"connection dropped", {.body = content.substr(0, content.size() / 2), .announce = static_cast<std::int64_t>(content.size())},
+       "the connection keeps dropping; check your connection and try again"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.preexisting) std::ofstream(dest) << "old";
     host.put("/f", c.route);
     reports.clear();
-    Error err = Fetch(Context(), asset("/f", content, "skid-windows-patch-v1.3.0.zip"), dest, record);
+    Error err = Fetch(Context(), asset("/f", content, "skid-windows-patch-v1.3.0.zip"), dest, record, quick);
     ASSERT_TRUE(err);
-    if (c.want.empty()) {
-      EXPECT_TRUE(http::isTransportError(err)) << err.text();
-    } else {
-      EXPECT_EQ(err.text(), c.want);
-    }
+    EXPECT_EQ(err.text(), c.want);
     EXPECT_FALSE(fs::exists(dest)) << "the destination is removed";
     EXPECT_TRUE(reports.empty() || reports.back() < 1.0) << "no final 1 after a failure";
   }
