@@ -128,6 +128,23 @@ TEST_F(Resume, GivesUpAfterFiveTriesWithoutANewByteWithAnErrorThePlayerCanActOn)
   EXPECT_TRUE(http::isTransportError(err.unwrap())) << "the last failure is kept as the cause";
 }
 
+TEST_F(Resume, CancelEndsABackOffAtOnce) {
+  host.setFaults({.failFirst = 1000, .failStatus = 429, .retryAfter = "30"});
+  opts.Retry.retryAfterCap = 60s;
+  auto [ctx, cancel] = WithCancel(Context());
+  std::vector<Transferred> seen;
+  opts.Bytes = [&, cancel = cancel](const Transferred& t) {
+    seen.push_back(t);
+    if (t.Reconnecting) cancel();  // while the download waits out Retry-After
+  };
+  auto started = Clock::now();
+  Error err = Fetch(ctx, asset(), dest, nullptr, opts);
+  EXPECT_TRUE(isCanceled(err)) << err.text();
+  EXPECT_LT(Clock::now() - started, 5s);
+  EXPECT_EQ(host.requests(), 1);
+  ASSERT_EQ(seen.size(), 1u);
+}
+
 TEST_F(Resume, PermanentAnswersAreNotTriedAgain) {
   for (int status : {403, 404}) {
     SCOPED_TRACE(status);
