@@ -28,7 +28,7 @@ std::chrono::milliseconds stallLimit() {
 
 release::FetchOptions App::downloadOptions(std::string label, release::FetchStats* stats) {
   release::FetchOptions o;
-  o.Partials = fsio::join(local::DataDir(), downloadsFolder);
+  o.Partials = fsio::join(local::DataDir(), release::downloadsFolder);
   o.Stats = stats;
   o.Retry.stall = stallLimit();
   o.Bytes = [this, label = std::move(label)](const release::Transferred& t) {

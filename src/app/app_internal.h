@@ -21,9 +21,6 @@ Error gameStopped();
 // The file in the data folder that remembers the newest signed feed taken.
 inline constexpr const char* feedSeenName = "release-feed.txt";
 
-// The data folder's folder of partial downloads.
-inline constexpr const char* downloadsFolder = "downloads";
-
 // A download that gave up on the connection, as "couldn't download %s: %w"
 // with what names the file; any other error unchanged.
 Error downloadFailed(const std::string& what, const Error& err);

@@ -403,6 +403,7 @@ Error fetcher::run() {
     if (a.gained == 0 && ++failuresInRow >= options_.Retry.triesWithoutProgress) return trouble(a, everGained);
     if (a.how == outcome::restart) continue;  // at once: nothing was wrong with the connection
     report(count_.total > 0 ? static_cast<double>(count_.n) * 0.9 / static_cast<double>(count_.total) : 0, true);
+    if (a.gained >= options_.Retry.resumeAtOnceAfter && !a.retryAfter) continue;
     if (ctx_.waitFor(backoff(std::max(failuresInRow, 1), a))) return ctx_.err();
   }
 }

@@ -109,7 +109,15 @@ struct RetryPolicy {
   std::chrono::milliseconds stall = std::chrono::seconds(30);
   // Requests in a row without a new byte before the download gives up.
   int triesWithoutProgress = 5;
+  // A request that brought at least this many new bytes before it broke
+  // off is followed at once: the connection worked until then, and a
+  // download through a host that drops every few megabytes shouldn't wait
+  // a second at each drop.
+  std::int64_t resumeAtOnceAfter = 1 << 20;
 };
+
+// The data folder's folder that keeps the launcher's partial downloads.
+inline constexpr const char* downloadsFolder = "downloads";
 
 struct FetchOptions {
   // The folder that keeps partial downloads ("downloads" in the data
