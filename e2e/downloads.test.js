@@ -117,8 +117,12 @@ test("the work view shows the bytes, the speed and the time left, and Reconnecti
   const detail = page.locator(".detail");
   await detail.filter({ hasText: /^\d+\.\d MB of \d+\.\d MB · \d+(\.\d)? [KMG]B\/s · about \d+ (s|min) left$/ }).waitFor();
   await shoot(page, "download-speed");
+  // The stalled connection is dropped after 2 s; the host is busy for the
+  // requests after it, so the launcher waits before each.
+  world.host.flaky.fail = 503;
   await detail.filter({ hasText: /^\d+\.\d MB of \d+\.\d MB · Reconnecting…$/ }).waitFor();
   await shoot(page, "download-reconnecting");
+  world.host.flaky.fail = 0;
   await showing(page, "signin");
   assert.match(record(), /^1\.3\.1\n/);
 });

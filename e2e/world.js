@@ -147,9 +147,11 @@ class ReleaseHost {
   //   stallAt, stallFor: the first answer to reach that offset sends
   //     nothing more for stallFor milliseconds
   //   ignoreRange: every answer is 200 with the whole file
+  //   fail: every request is answered with this status while it is set
   // this.sent counts the file bytes sent, this.ranged the range requests.
   serveFlaky(req, res, file, stat) {
     const f = this.flaky;
+    if (f.fail) return res.writeHead(f.fail).end();
     const data = readFileSync(file);
     const etag = `"${stat.size}-${Math.floor(stat.mtimeMs)}"`;
     const range = /^bytes=(\d+)-$/.exec(req.headers.range ?? "");
