@@ -9,6 +9,7 @@
 #include "file_host.h"
 #include "flaky_host.h"
 #include "platform/http.h"
+#include "release/download_test_support.h"
 #include "release/download_internal.h"
 #include "release/release.h"
 
@@ -19,15 +20,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testfiles::slurp;
 
-std::string body(size_t n, unsigned seed = 7) {
-  std::string s(n, '\0');
-  std::uint32_t x = seed;
-  for (auto& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 24);
-  }
-  return s;
-}
+using testsupport::body;
 
 class Downloads : public ::testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include "base/hash.h"
 #include "flaky_host.h"
 #include "platform/http.h"
+#include "release/download_test_support.h"
 #include "release/partial.h"
 #include "release/release.h"
 
@@ -24,15 +25,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testfiles::slurp;
 
-std::string body(size_t n, unsigned seed = 11) {
-  std::string s(n, '\0');
-  std::uint32_t x = seed;
-  for (auto& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 24);
-  }
-  return s;
-}
+std::string body(size_t n) { return testsupport::body(n, 11); }
 
 constexpr std::int64_t MiB = 1 << 20;
 
