@@ -8,6 +8,8 @@
 //   curl to a file, then openssl dgst -sha256 (the same work, one step after the other)
 //   curl | tee FILE | openssl dgst -sha256    (the same work, overlapped by a pipe)
 //   ours: this program with "fetch"           (Fetch into a file, checked)
+//   ours_drops: the same through a file server that cuts the connection
+//               every 8 MiB, so that Fetch goes on with a Range request each time
 // in an order that turns by one each round.
 // The hash limit is the bare SHA-256 loop (libgcrypt, as ours) over the same
 // bytes held in memory. Before each of them the page cache is written back
@@ -16,6 +18,8 @@
 // medians over the rounds, in MB/s, with each way's CPU time (user and
 // system, its children's too) per GiB beside it. Last line:
 //   ratio_limit=<ours / hash limit> ratio_tools=<ours / best tools pipeline> rss_mb=<peak of ours>
+//   drops_fetched_ratio=<bytes the dropping server sent / the file's size> (target ≤ 1.05)
+//   drops_speed_ratio=<ours_drops / ours>
 //
 // skid_bench_download [SIZE_MB [ROUNDS]]          (default 1024 MiB, 5 rounds)
 // skid_bench_download fetch URL SIZE SHA256 DEST  (the child)
@@ -39,6 +43,7 @@
 #include "base/hash.h"
 #include "base/tempdir.h"
 #include "child.h"
+#include "platform/http.h"
 #include "release/release.h"
 
 namespace fs = std::filesystem;
@@ -121,6 +126,16 @@ int fetchChild(const std::string& url, std::int64_t size, const std::string& sha
   return 0;
 }
 
+// The bytes the dropping file server has sent so far (its /sent).
+long long sentBy(const std::string& fileUrl) {
+  skid::http::Request req;
+  req.url = fileUrl.substr(0, fileUrl.rfind('/')) + "/sent";
+  auto resp = skid::http::send(std::move(req));
+  if (!resp || resp->status != 200) return -1;
+  auto text = resp->readAll();
+  return text ? std::atoll(text->c_str()) : -1;
+}
+
 struct Way {
   const char* name;
   std::vector<std::string> args;
@@ -165,6 +180,15 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // The same file through a host that cuts the connection every 8 MiB.
+  skid::bench::Server dropping({(self.parent_path() / "skid_bench_file_server").string(), source.string(),
+                                std::to_string(8 << 20)});
+  const std::string droppingUrl = dropping.firstLine();
+  if (droppingUrl.empty()) {
+    std::fprintf(stderr, "the dropping file server didn't start\n");
+    return 1;
+  }
+
   std::vector<Way> ways = {
       {"curl_null", {"curl", "-s", "-f", "-o", "/dev/null", url}, {}},
       {"curl_file_openssl",
@@ -173,6 +197,7 @@ int main(int argc, char** argv) {
       {"curl_tee_openssl",
        {"bash", "-o", "pipefail", "-c", "curl -s -f \"$2\" | tee \"$1\" | openssl dgst -sha256", "-", dest, url},
        {}},
+      {"ours_drops", {self.string(), "fetch", droppingUrl, std::to_string(size), sha, dest}, {}},
       {"ours", {self.string(), "fetch", url, std::to_string(size), sha, dest}, {}},
   };
   // SKID_BENCH_OURS: another build's skid_bench_download to run as ours, so
@@ -225,8 +250,13 @@ int main(int argc, char** argv) {
     double v = mb / median(w.seconds);
     std::printf(" %s_mb_s=%.0f %s_cpu_s_gib=%.2f", w.name, v, w.name, median(w.cpuSeconds) / gib);
     if (w.name == std::string("ours")) ours = v;
-    else if (w.name != std::string("curl_null")) tools = std::max(tools, v);
+    else if (w.name != std::string("curl_null") && w.name != std::string("ours_drops")) tools = std::max(tools, v);
   }
-  std::printf("\nratio_limit=%.2f ratio_tools=%.2f rss_mb=%.1f\n", ours / limitMBs, ours / tools, peakKiB / 1024.0);
+  double drops = mb / median(ways[ways.size() - 2].seconds);
+  // What the dropping host sent over all rounds, against the file's size
+  // as many times.
+  double fetched = static_cast<double>(sentBy(droppingUrl)) / (static_cast<double>(size) * rounds);
+  std::printf("\nratio_limit=%.2f ratio_tools=%.2f rss_mb=%.1f drops_fetched_ratio=%.3f drops_speed_ratio=%.2f\n",
+              ours / limitMBs, ours / tools, peakKiB / 1024.0, fetched, drops / ours);
   return 0;
 }

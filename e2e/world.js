@@ -119,12 +119,14 @@ class ReleaseHost {
     }
     const file = path.join(this.dir, path.normalize(decodeURIComponent(url.pathname)));
     if (!file.startsWith(this.dir + path.sep)) return res.writeHead(403).end();
-    let size;
+    let stat;
     try {
-      size = statSync(file).size;
+      stat = statSync(file);
     } catch {
       return res.writeHead(404).end();
     }
+    if (this.flaky) return this.serveFlaky(req, res, file, stat);
+    const size = stat.size;
     res.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Length": size });
     // Half the file at once; the rest when downloads are not held.
     const half = Math.floor(size / 2);
@@ -136,6 +138,91 @@ class ReleaseHost {
         ),
       )
       .pipe(res, { end: false });
+  }
+
+  // A bad connection, for the files while this.flaky is set: ranges answered
+  // (If-Range against the ETag), and as this.flaky says
+  //   dropEvery: an answer's connection is cut after that many bytes
+  //   drops: how many cuts in all (default: no end)
+  //   stallAt, stallFor: the first answer to reach that offset sends
+  //     nothing more for stallFor milliseconds
+  //   ignoreRange: every answer is 200 with the whole file
+  //   fail: every request is answered with this status while it is set
+  // this.sent counts the file bytes sent, this.ranged the range requests.
+  serveFlaky(req, res, file, stat) {
+    const f = this.flaky;
+    if (f.fail) return res.writeHead(f.fail).end();
+    const data = readFileSync(file);
+    const etag = `"${stat.size}-${Math.floor(stat.mtimeMs)}"`;
+    const range = /^bytes=(\d+)-$/.exec(req.headers.range ?? "");
+    if (range) this.ranged = (this.ranged ?? 0) + 1;
+    const ifRange = req.headers["if-range"];
+    let from = 0;
+    if (range && !f.ignoreRange && (!ifRange || ifRange === etag)) {
+      from = Number(range[1]);
+      if (from >= data.length) return res.writeHead(416, { "Content-Range": `bytes */${data.length}` }).end();
+      res.writeHead(206, {
+        "Content-Length": data.length - from,
+        "Content-Range": `bytes ${from}-${data.length - 1}/${data.length}`,
+        ETag: etag,
+      });
+    } else {
+      res.writeHead(200, { "Content-Length": data.length, ETag: etag, "Accept-Ranges": "bytes" });
+    }
+    let pos = from;
+    let inAnswer = 0;
+    const next = () => {
+      if (res.destroyed) return;
+      if (pos >= data.length) return res.end();
+      let n = Math.min(64 * 1024, data.length - pos);
+      let cut = false;
+      let stall = false;
+      if (f.dropEvery && (f.drops === undefined || (f.dropped ?? 0) < f.drops) && inAnswer + n >= f.dropEvery) {
+        n = f.dropEvery - inAnswer;
+        cut = true;
+        f.dropped = (f.dropped ?? 0) + 1;
+      }
+      if (f.stallAt !== undefined && !f.stalled && pos <= f.stallAt && f.stallAt < pos + n) {
+        n = f.stallAt - pos;
+        cut = false;
+        stall = true;
+        f.stalled = true;
+      }
+      const chunk = data.subarray(pos, pos + n);
+      pos += n;
+      inAnswer += n;
+      this.sent = (this.sent ?? 0) + n;
+      const go = () => {
+        if (cut) return res.socket?.destroy();
+        if (stall) return setTimeout(next, f.stallFor).unref();
+        next();
+      };
+      if (n === 0 || res.write(chunk)) go();
+      else res.once("drain", go);
+    };
+    next();
+  }
+
+  // Offers a Windows Patch release of about `mb` megabytes: the usual zip
+  // with a file of random bytes added, stored as it is.
+  async offerBigPatch(version, mb) {
+    await this.offerPatch(version);
+    const key = `v${version}/skid-windows-patch-v${version}.zip`;
+    const zip = path.join(this.dir, key);
+    await run("python3", [
+      "-c",
+      "import os, sys, zipfile\n" +
+        "with zipfile.ZipFile(sys.argv[1], 'a') as z:\n" +
+        "    z.writestr(zipfile.ZipInfo('patches/padding.bin', (2020, 1, 1, 0, 0, 0)), os.urandom(int(sys.argv[2]) << 20))",
+      zip,
+      String(mb),
+    ]);
+    const { stdout } = await run("sha256sum", [zip]);
+    this.size = statSync(zip).size;
+    this.feed = JSON.stringify({
+      version,
+      files: [{ name: `skid-windows-patch-v${version}.zip`, key, size: this.size, sha256: stdout.split(" ")[0] }],
+    });
   }
 
   // The minisign signature of a feed text, made once per text, with the

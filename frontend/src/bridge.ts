@@ -2,7 +2,8 @@
 // shows the page.
 //   call   {"id": n, "method": "State", "args": [...]}
 //   answer {"id": n, "result": <JSON>} or {"id": n, "error": "text"}
-//   event  {"event": "progress", "data": [0.5, "label"]}
+//   event  {"event": "progress", "data": [0.5, "label"]}, a download's with a
+//          third element {"bytes": n, "total": n, "reconnecting": false}
 // Transports: the WebKitGTK window (script message handler "skid", answers
 // through the glue script it injects), WebView2 (chrome.webview messages), and
 // the browser shell (HTTP on 127.0.0.1 with the token from the address).

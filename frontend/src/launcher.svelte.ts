@@ -3,6 +3,7 @@
 import type { Api, FileCheck, Install, Progress, SkidEvent, State, Updates } from "./records";
 import { failureText } from "./errors";
 import { mergeRefresh } from "./home/refresh";
+import { nextRate, transferLine, type Rate, type Transfer } from "./home/transfer";
 import { Sheet } from "./settings/sheet.svelte";
 import { currentView, setUpDone, type Busy, type WorkKind } from "./home/view";
 import type { WizardAction } from "./wizard/buttons";
@@ -21,6 +22,8 @@ export class Launcher {
   errorText = $state("");
   fileCheck = $state<FileCheck | null>(null);
   lastProgress = $state<Progress | null>(null);
+  // The running download's speed, measured from its progress events.
+  rate = $state<Rate | null>(null);
   cancelPressed = $state(false);
   settingsOpen = $state(false);
   selectedAccountId = $state(0);
@@ -321,8 +324,16 @@ export class Launcher {
     }
   }
 
-  onProgress(frac: number, stage: string): void {
-    this.lastProgress = { frac, stage };
+  onProgress(frac: number, stage: string, transfer: Transfer | null = null, now = Date.now()): void {
+    this.lastProgress = { frac, stage, transfer };
+    // The speed starts afresh after a wait to reconnect.
+    this.rate = transfer && !transfer.reconnecting ? nextRate(this.rate, transfer.bytes, now) : null;
+  }
+
+  // The line under the work view's bar while a download runs, else "".
+  get transferText(): string {
+    const t = this.lastProgress?.transfer;
+    return t ? transferLine(t, this.rate?.perSecond ?? 0) : "";
   }
 
   async signIn(): Promise<void> {

@@ -256,3 +256,20 @@ describe("buttons that reload show they work until the answer", () => {
     expect(l.reloading).toBe("");
   });
 });
+
+describe("a download's line under the bar", () => {
+  it("follows the progress events: speed from their bytes and times, Reconnecting… while it waits", () => {
+    const l = new Launcher(fakeApi({}));
+    const events: [number, { bytes: number; total: number; reconnecting: boolean } | null, number, string][] = [
+      [0.1, { bytes: 10_000_000, total: 40_000_000, reconnecting: false }, 0, "10.0 MB of 40.0 MB"],
+      [0.2, { bytes: 20_000_000, total: 40_000_000, reconnecting: false }, 2000, "20.0 MB of 40.0 MB · 5.0 MB/s · about 4 s left"],
+      [0.2, { bytes: 20_000_000, total: 40_000_000, reconnecting: true }, 3000, "20.0 MB of 40.0 MB · Reconnecting…"],
+      [0.25, { bytes: 25_000_000, total: 40_000_000, reconnecting: false }, 4000, "25.0 MB of 40.0 MB"],
+      [0.5, null, 5000, ""],
+    ];
+    for (const [frac, transfer, at, want] of events) {
+      l.onProgress(frac, "Downloading the Windows Patch 1.3.0", transfer, at);
+      expect(l.transferText).toBe(want);
+    }
+  });
+});

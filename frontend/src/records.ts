@@ -2,6 +2,7 @@
 // names are the JSON keys as they arrive.
 import { call, on } from "./bridge";
 import { operations } from "./operations";
+import { type Transfer, transferOf } from "./home/transfer";
 
 export interface User {
   id: number;
@@ -74,10 +75,11 @@ export interface Install {
 // The game's settings: setting name to text.
 export type Settings = Record<string, string>;
 
-// The last "progress" event.
+// The last "progress" event; a download's also says where it stands in bytes.
 export interface Progress {
   frac: number;
   stage: string;
+  transfer?: Transfer | null;
 }
 
 // The types of the argument kinds in the launcher's list of its operations.
@@ -141,11 +143,14 @@ export const launcher: Api = Object.fromEntries(
 
 // The launcher's events.
 export interface Events {
-  onProgress(fn: (frac: number, stage: string) => void): () => void;
+  onProgress(fn: (frac: number, stage: string, transfer: Transfer | null) => void): () => void;
   onLaunchLink(fn: () => void): () => void;
 }
 
 export const events: Events = {
-  onProgress: (fn) => on("progress", (frac: unknown, stage: unknown) => fn(Number(frac) || 0, String(stage ?? ""))),
+  onProgress: (fn) =>
+    on("progress", (frac: unknown, stage: unknown, transfer: unknown) =>
+      fn(Number(frac) || 0, String(stage ?? ""), transferOf(transfer)),
+    ),
   onLaunchLink: (fn) => on("launch-link", () => fn()),
 };

@@ -114,6 +114,12 @@ class App {
   void stages(double fraction, const std::string& label);
   // A callback that emits "progress" with its fraction and this fixed label.
   Progress progress(std::string label);
+  // How a download of the App runs: its partial file kept in the data
+  // folder's downloads folder, and "progress" with the label and a third
+  // element {"bytes", "total", "reconnecting"} while bytes arrive (the final
+  // 1 still comes from progress(label)). stats, when set, gets what the
+  // download fetched and how often it resumed.
+  release::FetchOptions downloadOptions(std::string label, release::FetchStats* stats = nullptr);
 
   // Unminimises and shows the window; nothing before start-up.
   void bringToFront();

@@ -21,6 +21,10 @@ Error gameStopped();
 // The file in the data folder that remembers the newest signed feed taken.
 inline constexpr const char* feedSeenName = "release-feed.txt";
 
+// A download that gave up on the connection, as "couldn't download %s: %w"
+// with what names the file; any other error unchanged.
+Error downloadFailed(const std::string& what, const Error& err);
+
 // The latest release of the feed (development builds may point elsewhere
 // through SKID_RELEASE_MANIFEST_URL and SKID_UPDATES_BASE); a signed feed
 // older than the newest one taken is refused.

@@ -50,7 +50,9 @@ Result<PatchDownload> App::downloadPatch(const Context& ctx, const std::string& 
   auto folder = std::make_shared<TempDir>(std::move(*dir));
   std::string zip = fsio::join(fsio::fromPath(folder->path()), "patch.zip");
   std::string version = rel->Version();
-  if (Error e = release::Fetch(ctx, *asset, zip, progress("Downloading the Windows Patch " + version))) return failure(e);
+  const std::string label = "Downloading the Windows Patch " + version;
+  if (Error e = release::Fetch(ctx, *asset, zip, progress(label), downloadOptions(label)))
+    return failure(downloadFailed("the Windows Patch", e));
   return PatchDownload{zip, version, [folder] { (void)folder->remove(); }};  // best effort: only temporary files
 }
 

@@ -83,9 +83,9 @@ Error App::UpdateLauncher() {
   if (!folder) return folder.error();
   std::filesystem::path dest = folder->path() / fsio::toPath(name);
   if (Error e = platform::createNewFile(dest)) return e;
-  if (Error e = release::Fetch(ctx, *asset, fsio::fromPath(dest),
-                               progress("Downloading Skid LAN CE Launcher " + rel->Version())))
-    return cancelled(e);
+  const std::string label = "Downloading Skid LAN CE Launcher " + rel->Version();
+  if (Error e = release::Fetch(ctx, *asset, fsio::fromPath(dest), progress(label), downloadOptions(label)))
+    return cancelled(downloadFailed("Skid LAN CE Launcher", e));
   // Where programs carry an execute bit, a download has none until we give it;
   // its size and digest were checked above.
   std::filesystem::permissions(dest, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add, ec);

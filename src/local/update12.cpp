@@ -8,6 +8,7 @@
 #include "base/tempdir.h"
 #include "base/zip.h"
 #include "build_constants.h"
+#include "local/datadir.h"
 #include "local/installer.h"
 #include "local/installer_internal.h"
 #include "local/manifest.h"
@@ -53,9 +54,15 @@ std::string builtinUpdate12SHA256() {
 Result<std::string> FetchUpdate12(const Context& ctx, const std::string& url, const std::string& sha256,
                                   const std::string& workDir, const Progress& progress) {
   std::string zipPath = fsio::join(workDir, "skid-1.2-update.zip");
-  Error err = release::Download(ctx, url, zipPath, [&](double f) {
-    if (progress) progress(f * 0.9);
-  });
+  // Kept in the data folder when it breaks off, for the next try to go on from.
+  release::FetchOptions keep;
+  keep.Partials = fsio::join(DataDir(), release::downloadsFolder);
+  Error err = release::Download(
+      ctx, url, zipPath,
+      [&](double f) {
+        if (progress) progress(f * 0.9);
+      },
+      keep);
   if (err) return failure(errorf("couldn't download the Skid 1.2 update: %w", err));
 
   std::string got = fileSHA256(zipPath);

@@ -36,7 +36,16 @@ struct Request {
   // zero leaves only the Context. Passing it ends the exchange with
   // ErrDeadlineExceeded.
   std::chrono::milliseconds timeout{0};
+  // The longest the answer may go without a byte (its headers included)
+  // before the exchange is dropped with an error that isStalled sees; zero
+  // waits as long as the Context allows. A stalled connection that never
+  // closes is then not waited on until the overall limit.
+  std::chrono::milliseconds stallTimeout{0};
 };
+
+// Whether err (or what it wraps) is a transfer dropped for delivering no
+// byte within its stallTimeout.
+bool isStalled(const Error& err);
 
 // A failure of the exchange itself: name lookup, connection, TLS, a broken
 // transfer, the time limit or cancellation. An answer with any HTTP status is

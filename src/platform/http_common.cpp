@@ -33,6 +33,21 @@ Error transportError(std::string method, std::string url, Error reason, bool dur
 
 bool isTransportError(const Error& err) { return as<TransportError>(err) != nullptr; }
 
+namespace {
+struct StallError : ErrorNode {
+  long long ms = 0;
+  std::string text() const override { return sprintf("no data arrived for %d ms", ms); }
+};
+}  // namespace
+
+Error stallError(std::chrono::milliseconds limit) {
+  auto n = std::make_shared<StallError>();
+  n->ms = limit.count();
+  return Error(std::move(n));
+}
+
+bool isStalled(const Error& err) { return as<StallError>(err) != nullptr; }
+
 Result<size_t> Body::readChunk(std::string& chunk) {
   chunk.resize(std::max<size_t>(chunk.capacity(), 64 * 1024));
   auto n = read(chunk.data(), chunk.size());

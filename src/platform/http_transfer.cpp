@@ -32,6 +32,7 @@ void Transfer::publish(int status, Headers headers, std::string finalUrl) {
   head_.status = status;
   head_.headers = std::move(headers);
   head_.url = finalUrl.empty() ? url_ : std::move(finalUrl);
+  lastActivity_ = Clock::now();
   cv_.notify_all();
 }
 
@@ -51,6 +52,7 @@ bool Transfer::push(const char* data, size_t size) {
   }
   bool wasEmpty = bufferStart_ == buffer_.size();
   buffer_.append(data, size);
+  lastActivity_ = Clock::now();
   // Only a reader waiting on an empty buffer needs waking.
   if (wasEmpty) cv_.notify_all();
   return true;
@@ -80,9 +82,26 @@ void Transfer::abort(Error why) {
   wake();
 }
 
+template <class Ready>
+void Transfer::waitActive(std::unique_lock<std::mutex>& lock, Ready ready) {
+  if (stall_.count() <= 0) {
+    cv_.wait(lock, ready);
+    return;
+  }
+  while (!ready()) {
+    if (cv_.wait_until(lock, lastActivity_ + stall_, ready)) return;
+    if (Clock::now() < lastActivity_ + stall_) continue;
+    lock.unlock();
+    abort(stallError(stall_));
+    lock.lock();
+  }
+}
+
 Result<Response> Transfer::start(std::shared_ptr<Transfer> t, const Request& req) {
   std::tie(t->ctx_, t->cancel_) =
       req.timeout.count() > 0 ? WithTimeout(req.ctx, req.timeout) : WithCancel(req.ctx);
+  t->stall_ = req.stallTimeout;
+  t->lastActivity_ = Clock::now();
   if (auto err = t->ctx_.err()) {
     t->cancel_();
     return failure(transportError(t->method_, t->url_, err));
@@ -99,7 +118,7 @@ Result<Response> Transfer::start(std::shared_ptr<Transfer> t, const Request& req
   });
 
   std::unique_lock lock(t->mu_);
-  t->cv_.wait(lock, [&] { return t->aborted_ || t->published_ || t->finished_; });
+  t->waitActive(lock, [&] { return t->aborted_ || t->published_ || t->finished_; });
   Error err;
   if (t->aborted_) err = transportError(t->method_, t->url_, t->abortReason_);
   else if (!t->published_) err = transportError(t->method_, t->url_, t->failure_ ? t->failure_ : newError("no answer"));
@@ -118,7 +137,7 @@ Result<Response> Transfer::start(std::shared_ptr<Transfer> t, const Request& req
 }
 
 Error Transfer::awaitBytes(std::unique_lock<std::mutex>& lock) {
-  cv_.wait(lock, [&] { return aborted_ || finished_ || bufferStart_ < buffer_.size(); });
+  waitActive(lock, [&] { return aborted_ || finished_ || bufferStart_ < buffer_.size(); });
   if (aborted_) return transportError(method_, url_, abortReason_ ? abortReason_ : newError("body closed"), true);
   if (bufferStart_ < buffer_.size() || !failure_) return {};
   return transportError(method_, url_, failure_, true);

@@ -11,6 +11,11 @@
 
 #include "platform/http.h"
 
+namespace skid::http {
+// The reason of a transfer dropped by its stall limit (isStalled).
+Error stallError(std::chrono::milliseconds limit);
+}  // namespace skid::http
+
 namespace skid::http::detail {
 
 class Transfer : public std::enable_shared_from_this<Transfer> {
@@ -59,12 +64,18 @@ class Transfer : public std::enable_shared_from_this<Transfer> {
   // Waits for buffered bytes, the end of the body or an abort (mu_ held). An
   // error when aborted, or when the body ended short and nothing is left.
   Error awaitBytes(std::unique_lock<std::mutex>& lock);
+  // Waits (mu_ held) until ready() or the stall limit has passed since the
+  // last sign of the answer, and then aborts the transfer as stalled.
+  template <class Ready>
+  void waitActive(std::unique_lock<std::mutex>& lock, Ready ready);
 
   std::string method_, url_;
   Context ctx_;
   CancelFunc cancel_;
   StopFunc stopHook_ = [] { return true; };
   std::thread worker_;
+  std::chrono::milliseconds stall_{0};
+  Clock::time_point lastActivity_;  // the last answer or body bytes (mu_)
 
   mutable std::mutex mu_;
   std::condition_variable cv_;

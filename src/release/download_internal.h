@@ -21,11 +21,8 @@ struct counter {
   void write(std::size_t size);
 };
 
-// get, and the destination removed when it fails.
+// The download with its retries, and the destination removed when it fails.
 Error download(const Context& ctx, const skid::release::Asset& asset, const std::string& dest,
-               const Progress& progress);
-// One GET streamed into dest, the digest and the counter, then checked.
-Error get(const Context& ctx, const skid::release::Asset& asset, const std::string& dest,
-          const Progress& progress);
+               const Progress& progress, const FetchOptions& options);
 
 }  // namespace skid::release

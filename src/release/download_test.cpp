@@ -7,7 +7,9 @@
 #include "base/files_test_support.h"
 #include "base/hash.h"
 #include "file_host.h"
+#include "flaky_host.h"
 #include "platform/http.h"
+#include "release/download_test_support.h"
 #include "release/download_internal.h"
 #include "release/release.h"
 
@@ -18,15 +20,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testfiles::slurp;
 
-std::string body(size_t n, unsigned seed = 7) {
-  std::string s(n, '\0');
-  std::uint32_t x = seed;
-  for (auto& c : s) {
-    x = x * 1103515245u + 12345u;
-    c = static_cast<char>(x >> 24);
-  }
-  return s;
-}
+using testsupport::body;
 
 class Downloads : public ::testing::Test {
  protected:
@@ -44,6 +38,8 @@ class Downloads : public ::testing::Test {
   std::string dest;
   std::vector<double> reports;
   Progress record = [this](double f) { reports.push_back(f); };
+  // Retries in milliseconds instead of seconds.
+  FetchOptions quick{.Retry = {.first = 5ms, .longest = 20ms, .stall = 400ms}};
 };
 
 TEST_F(Downloads, FetchChecksSizeAndDigestAndReportsProgress) {
@@ -87,23 +83,22 @@ TEST_F(Downloads, BadAnswersLeaveNoFile) {
       {"more bytes, no announced length", {.body = content + "0123456789", .chunked = true}, mismatch},
       {"not found", {.status = 404, .body = "no"}, "download answered HTTP 404"},
       {"not found over an old file", {.status = 404, .body = "no"}, "download answered HTTP 404", true},
-      {"server error", {.status = 503, .body = content}, "download answered HTTP 503"},
+      {"server error, every time", {.status = 503, .body = content},
+       "the download host keeps answering HTTP 503; try again later"},
       {"partial content", {.status = 206, .body = content}, "download answered HTTP 206"},
-      // The connection closes before the announced length.
-      {"connection dropped", {.body = content.substr(0, content.size() / 2), .announce = static_cast<std::int64_t>(content.size())}, ""},
+      // The connection closes before the announced length, every time, at
+      // the same byte, and the host knows no ranges.
+      {"connection dropped", {.body = content.substr(0, content.size() / 2), .announce = static_cast<std::int64_t>(content.size())},
+       "the connection keeps dropping; check your connection and try again"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.preexisting) std::ofstream(dest) << "old";
     host.put("/f", c.route);
     reports.clear();
-    Error err = Fetch(Context(), asset("/f", content, "skid-windows-patch-v1.3.0.zip"), dest, record);
+    Error err = Fetch(Context(), asset("/f", content, "skid-windows-patch-v1.3.0.zip"), dest, record, quick);
     ASSERT_TRUE(err);
-    if (c.want.empty()) {
-      EXPECT_TRUE(http::isTransportError(err)) << err.text();
-    } else {
-      EXPECT_EQ(err.text(), c.want);
-    }
+    EXPECT_EQ(err.text(), c.want);
     EXPECT_FALSE(fs::exists(dest)) << "the destination is removed";
     EXPECT_TRUE(reports.empty() || reports.back() < 1.0) << "no final 1 after a failure";
   }

@@ -159,6 +159,13 @@ class CurlTransfer : public detail::Transfer {
     // Large reads from the socket: fewer system calls and hand-overs on a
     // fast link (curl's default is 16 KiB).
     curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 256L * 1024);
+    // A stalled connection: curl's own low-speed limit (under one byte a
+    // second for the whole limit, in whole seconds) ends it too, besides the
+    // transfer's watch on the reader's side (http_transfer.cpp).
+    if (req.stallTimeout.count() > 0) {
+      curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, 1L);
+      curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>((req.stallTimeout.count() + 999) / 1000));
+    }
 
     if (req.method == "GET") {
       curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);

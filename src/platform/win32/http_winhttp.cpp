@@ -242,7 +242,14 @@ class WinHttpTransfer : public detail::Transfer {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*dl - Clock::now()).count();
       ms = static_cast<int>(std::max<long long>(1, std::min<long long>(left + 1000, 0x7fffffff)));
     }
-    WinHttpSetTimeouts(request_, ms, ms, ms, ms);
+    // A stall limit becomes the receive time-out: a connection that sends
+    // nothing for that long fails the pending receive or read. Wine may not
+    // end a blocking read on it, so the transfer watches the reader's side
+    // as well (http_transfer.cpp).
+    int receive = ms;
+    if (long long stall = req_.stallTimeout.count(); stall > 0)
+      receive = static_cast<int>(ms > 0 ? std::min<long long>(ms, stall) : std::min<long long>(stall, 0x7fffffff));
+    WinHttpSetTimeouts(request_, ms, ms, ms, receive);
     return request_;
   }
 

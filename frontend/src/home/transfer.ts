@@ -1,0 +1,65 @@
+// The work view's line under the bar while a download runs: bytes in hand,
+// the smoothed speed and the time left, or "Reconnecting…" while the
+// launcher waits to try again.
+
+// What the launcher says of a download with each "progress" event.
+export interface Transfer {
+  bytes: number;
+  total: number; // 0 while unknown
+  reconnecting: boolean;
+}
+
+// The speed so far: bytes a second, smoothed over the last few seconds.
+export interface Rate {
+  bytes: number;
+  at: number; // milliseconds
+  perSecond: number; // 0 until there are two samples
+}
+
+// How many seconds of history the speed mostly reflects.
+const smoothing = 3;
+
+// The speed after one more sample. A count that went down (the file started
+// over) or a wait to reconnect starts the measure afresh.
+export function nextRate(prev: Rate | null, bytes: number, at: number): Rate {
+  if (!prev || bytes < prev.bytes || at <= prev.at) return { bytes, at, perSecond: prev && bytes >= prev.bytes ? prev.perSecond : 0 };
+  const dt = (at - prev.at) / 1000;
+  const now = (bytes - prev.bytes) / dt;
+  if (prev.perSecond === 0) return { bytes, at, perSecond: now };
+  const weight = 1 - Math.exp(-dt / smoothing);
+  return { bytes, at, perSecond: prev.perSecond + (now - prev.perSecond) * weight };
+}
+
+// Decimal units, as download figures are given: "980 KB", "12.3 MB", "1.2 GB".
+export function formatBytes(n: number): string {
+  if (n < 1e6) return `${Math.round(n / 1e3)} KB`;
+  if (n < 1e9) return `${(n / 1e6).toFixed(1)} MB`;
+  return `${(n / 1e9).toFixed(1)} GB`;
+}
+
+// "about 10 s left": whole seconds below 10, steps of 5 s below a minute,
+// whole minutes after.
+export function formatLeft(seconds: number): string {
+  if (seconds < 10) return `about ${Math.max(1, Math.ceil(seconds))} s left`;
+  if (seconds < 57.5) return `about ${Math.round(seconds / 5) * 5} s left`;
+  return `about ${Math.max(1, Math.round(seconds / 60))} min left`;
+}
+
+// The whole line: "12.3 MB of 48.0 MB · 5.2 MB/s · about 10 s left".
+export function transferLine(t: Transfer, perSecond: number): string {
+  const parts = [t.total > 0 ? `${formatBytes(t.bytes)} of ${formatBytes(t.total)}` : formatBytes(t.bytes)];
+  if (t.reconnecting) return [...parts, "Reconnecting…"].join(" · ");
+  if (perSecond > 0) {
+    parts.push(`${formatBytes(perSecond)}/s`);
+    if (t.total > 0 && t.bytes < t.total) parts.push(formatLeft((t.total - t.bytes) / perSecond));
+  }
+  return parts.join(" · ");
+}
+
+// The third element of a "progress" event, when it is one.
+export function transferOf(value: unknown): Transfer | null {
+  if (!value || typeof value !== "object") return null;
+  const v = value as Record<string, unknown>;
+  if (typeof v.bytes !== "number" || typeof v.total !== "number") return null;
+  return { bytes: v.bytes, total: v.total, reconnecting: v.reconnecting === true };
+}
