@@ -17,19 +17,33 @@ set(SKID_ICON_SVG ${CMAKE_SOURCE_DIR}/packaging/linux/net.quillon.SkidLauncher.s
 set(SKID_ICON_FILE ${CMAKE_BINARY_DIR}/skid-launcher.ico)
 set(SKID_MANIFEST_FILE ${CMAKE_SOURCE_DIR}/packaging/windows/skid-launcher.manifest)
 
-# A release's "1.2.3" becomes 1,2,3,0; a development build is 0,0,0,0,
-# marked as a private, pre-release build.
+# A release's "1.2.3" becomes 1,2,3,0; a pre-release's "1.3.0-rc1" has the
+# numbers of its release (1,3,0,0) and the pre-release flag, the whole
+# version in its texts (the rule scripts/release checks too). A development
+# build is 0,0,0,0, marked as a private, pre-release build, with the
+# PrivateBuild text that flag calls for.
+set(SKID_PRIVATE_BUILD_VALUE "")
 if(SKID_VERSION)
-  if(NOT SKID_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)$")
-    message(FATAL_ERROR "SKID_VERSION must be MAJOR.MINOR.PATCH, not \"${SKID_VERSION}\"")
+  if(NOT SKID_VERSION MATCHES "^([0-9]+)\\.([0-9]+)\\.([0-9]+)(-[0-9A-Za-z.]+)?$")
+    message(FATAL_ERROR "SKID_VERSION must be MAJOR.MINOR.PATCH with an optional -PRERELEASE, not \"${SKID_VERSION}\"")
   endif()
+  foreach(n ${CMAKE_MATCH_1} ${CMAKE_MATCH_2} ${CMAKE_MATCH_3})
+    if(n GREATER 65535)
+      message(FATAL_ERROR "SKID_VERSION \"${SKID_VERSION}\" has a number over 65535, which a Windows version can't hold")
+    endif()
+  endforeach()
   set(SKID_VERSION_COMMAS "${CMAKE_MATCH_1},${CMAKE_MATCH_2},${CMAKE_MATCH_3},0")
   set(SKID_VERSION_TEXT "${SKID_VERSION}")
-  set(SKID_VERSION_FLAGS 0)
+  if(CMAKE_MATCH_4)
+    set(SKID_VERSION_FLAGS "VS_FF_PRERELEASE")
+  else()
+    set(SKID_VERSION_FLAGS 0)
+  endif()
 else()
   set(SKID_VERSION_COMMAS "0,0,0,0")
   set(SKID_VERSION_TEXT "0.0.0-dev")
   set(SKID_VERSION_FLAGS "VS_FF_PRERELEASE|VS_FF_PRIVATEBUILD")
+  set(SKID_PRIVATE_BUILD_VALUE "VALUE \"PrivateBuild\", \"a development build\"")
 endif()
 
 add_custom_command(OUTPUT ${SKID_ICON_FILE}

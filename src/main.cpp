@@ -13,6 +13,7 @@
 
 int main(int argc, char** argv) {
   using namespace skid;
+  const Error unsupported = platform::prepareProcess();
   local::MigrateOldNames();
   const std::string dataDir = local::DataDir();
   startup_log::open(dataDir);
@@ -33,7 +34,7 @@ int main(int argc, char** argv) {
 
   shell::Options options = windowOptions(*app, table, shell::pageAssets());
   platformSetup(*app, options, line.args);
-  if (Error err = shell::run(options, line.backend, dataDir)) {
+  if (Error err = unsupported ? unsupported : shell::run(options, line.backend, dataDir)) {
     shell::reportFailure(options, err);
     return 1;
   }

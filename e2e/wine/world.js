@@ -6,7 +6,7 @@
 // its sign-in in the prefix's Credential Manager; each world starts from a
 // clean slate there.
 import { execFile, spawn } from "node:child_process";
-import { copyFileSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { promisify } from "node:util";
 import { World, firstLine } from "../world.js";
@@ -105,6 +105,30 @@ export class WineWorld extends World {
     if (/[\s"]/.test(appData) || /[\s"]/.test(launcherExe) || args.some((a) => /[\s"&|<>^]/.test(a)))
       throw new Error(`can't start the launcher through cmd with spaces or quotes: ${line}`);
     return spawn("wine", ["cmd", "/c", line], { env: this.env, stdio: ["ignore", "pipe", "pipe"], detached: true });
+  }
+
+  // The window's runtime is the stand-in the Windows build makes
+  // (testing/fake_webview2): told what to play through its variables
+  // (hang: a step whose completion never comes; fail: "browser:N" or
+  // "renderer:N"). Gives the file where it notes what it did.
+  useStandInRuntime({ hang, fail } = {}) {
+    const notes = path.join(this.sandbox, "runtime.log");
+    this.env.WEBVIEW2_BROWSER_EXECUTABLE_FOLDER = this.native(path.join(windowsBuild, "testing", "fake-webview2"));
+    this.env.SKID_FAKE_WEBVIEW2_LOG = this.native(notes);
+    if (hang) this.env.SKID_FAKE_WEBVIEW2_HANG = hang;
+    if (fail) this.env.SKID_FAKE_WEBVIEW2_FAIL = fail;
+    return notes;
+  }
+
+  // Wine's reg, on the prefix's registry.
+  reg(...args) {
+    return reg(...args);
+  }
+
+  // The launcher's log so far ("" before it has one).
+  launcherLog() {
+    const file = path.join(this.dataDir, "launcher.log");
+    return existsSync(file) ? readFileSync(file, "utf8") : "";
   }
 
   // Whether the running launcher's page has its window: until then a link

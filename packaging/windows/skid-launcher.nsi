@@ -47,6 +47,12 @@ SetCompressor /SOLID lzma
   ; The key must be in the launcher itself (makensis runs on Debian here).
   !system 'grep -qaF -- "${RELEASE_PUBLIC_KEY}" "${LAUNCHER_EXE}" || { echo "the launcher ${LAUNCHER_EXE} is not built with the release key ${RELEASE_PUBLIC_KEY}" >&2; exit 1; }' = 0
 !endif
+; SIGN_FILE: a program that signs the file it is given in place
+; (packaging/windows/sign-file); the uninstaller, written at install time,
+; is then signed as makensis makes it.
+!ifdef SIGN_FILE
+  !uninstfinalize '"${SIGN_FILE}" "%1"' = 0
+!endif
 !ifndef OUTFILE
   !define OUTFILE "Skid-LAN-CE-Launcher-${VERSION}-windows-x64-setup.exe"
 !endif
@@ -70,7 +76,10 @@ InstallDir "$LOCALAPPDATA\Programs\${NAME}"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 Icon "${ICON}"
 UninstallIcon "${ICON}"
-VIProductVersion "${VERSION}.0"
+; Windows's version numbers: those of the release, also for a pre-release
+; ("1.3.0-rc1" is 1.3.0.0); the texts keep the whole version.
+!searchparse /noerrors "${VERSION}-" "" VERSION_NUMBERS "-"
+VIProductVersion "${VERSION_NUMBERS}.0"
 VIAddVersionKey "ProductName" "${NAME}"
 VIAddVersionKey "FileDescription" "${NAME} Setup"
 VIAddVersionKey "ProductVersion" "${VERSION}"
@@ -81,6 +90,7 @@ VIAddVersionKey "LegalCopyright" "Copyright (C) The ${NAME} authors"
 !include "MUI2.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "WinVer.nsh"
 !include "wait-for-launcher.nsh"
 
 !define MUI_ICON "${ICON}"
@@ -94,6 +104,14 @@ VIAddVersionKey "LegalCopyright" "Copyright (C) The ${NAME} authors"
 
 Function .onInit
   SetShellVarContext current
+  ; The launcher (and the WebView2 Runtime it shows its window with) needs
+  ; Windows 10 or later: an older system is told so before anything is
+  ; installed.
+  ${IfNot} ${AtLeastWin10}
+    MessageBox MB_ICONSTOP "${NAME} needs Windows 10 or later." /SD IDOK
+    SetErrorLevel 3
+    Abort
+  ${EndIf}
   ; Started by a launcher (its self-update): that launcher is quitting or
   ; already gone, and a wait may not have seen it, but it ran.
   ReadEnvStr $0 ${STARTED_BY_LAUNCHER_VARIABLE}

@@ -542,5 +542,23 @@ TEST(BrowserShellExtras, SystemDialogsAndTheEndWithoutAPage) {
   page.join();
 }
 
+// While the player still has the page's address to open by hand (the
+// system browser couldn't be opened), no page yet is no reason to end.
+TEST(BrowserShellExtras, HeldOpenItWaitsForTheFirstPage) {
+  Options opts;
+  browser::Extras extras;
+  extras.endWhenUnwatched = 500ms;
+  extras.holdOpen = std::make_shared<std::atomic<bool>>(true);
+  std::ostringstream out;
+  std::promise<Error> ended;
+  auto result = ended.get_future();
+  std::thread runner([&] { ended.set_value(browser::run(opts, out, extras)); });
+  EXPECT_EQ(result.wait_for(2s), std::future_status::timeout) << "ended while held open";
+  *extras.holdOpen = false;
+  ASSERT_EQ(result.wait_for(30s), std::future_status::ready) << "still serving, no longer held, with no page";
+  EXPECT_FALSE(result.get());
+  runner.join();
+}
+
 }  // namespace
 }  // namespace skid::shell

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <streambuf>
 
+#include "base/detached.h"
 #include "base/startup_log.h"
 #include "shell/browser/browser_shell.h"
 #include "shell/dialog_answers.h"
@@ -21,6 +22,7 @@
 #include "shell/win32/runtime.h"
 #include "shell/win32/view_settings.h"
 #include "shell/win32/webview_shell.h"
+#include "shell/win32/window_start.h"
 #else
 #include "shell/gtk/gtk_shell.h"
 #endif
@@ -140,7 +142,24 @@ browser::Extras standIn() {
     return win32::showFileDialogAlone(win32::DialogRequest{title, false, win32::fileFilter(filterName, pattern)});
   };
   e.endWhenUnwatched = unwatchedEnd();
+  e.holdOpen = std::make_shared<std::atomic<bool>>(false);
   return e;
+}
+
+// Opens the served page in the system browser; when that fails the player
+// gets its address to open by hand, and the launcher serves on while they
+// have it (not just until the unwatched end).
+void openOrTell(const Options& options, const std::string& address, const std::shared_ptr<std::atomic<bool>>& held) {
+  Error err = openInSystemBrowser(address);
+  if (!err) return;
+  startup_log::write("the system browser couldn't be opened: " + err.text() + "; telling the player the address");
+  // Scripted answers mean a test drives this start: no box to wait on.
+  if (options.dialogAnswers) return;
+  *held = true;
+  runDetached([title = options.title, address, held] {
+    win32::tellAddress(title, address);
+    *held = false;
+  });
 }
 
 // The browser in place of the window, when the player wants it. A page that
@@ -159,16 +178,17 @@ Error offerBrowser(const Options& options, win32::NoWindow kind, const Error& wh
     startup_log::write("the page made its first call in the browser");
     note.clear();
   });
+  browser::Extras extras = standIn();
   Error err = serve(
       served,
       [&](const std::string& address) {
-        (void)openInSystemBrowser(address);
-        beforeHandOver.set([address] {
+        openOrTell(options, address, extras.holdOpen);
+        beforeHandOver.set([&options, address, held = extras.holdOpen] {
           startup_log::write("a second start: opening the page again");
-          (void)openInSystemBrowser(address);
+          openOrTell(options, address, held);
         });
       },
-      standIn());
+      extras);
   beforeHandOver.set(nullptr);
   return err;
 }
@@ -195,12 +215,25 @@ Error runDesktop(const Options& options, const WindowNote& note, BeforeHandOver&
     startup_log::write("the page made its first call");
   });
   Error err = win32::run(watched, *runtime);
-  note.clear();  // a failure that came back is no crash
+  const auto gaveUp = win32::gaveUp(err);
+  if (gaveUp == win32::WindowGaveUp::KeepsFailing) {
+    startup_log::write("the WebView2 Runtime keeps failing: " + err.text());
+    return offerBrowser(options, win32::NoWindow::Failing, err, note, beforeHandOver);
+  }
+  if (*reached) {
+    if (!err) startup_log::write("the window closed");
+    return err;
+  }
+  // The start never worked: the note stays for a start that stopped
+  // answering, and for a window the player closed while it was empty, so
+  // the next start doesn't show that window again until one has worked.
   if (!err) {
-    startup_log::write("the window closed");
+    startup_log::write("the window closed before the page's first call");
     return {};
   }
-  if (*reached) return err;
+  if (gaveUp == win32::WindowGaveUp::StartHung)
+    return offerBrowser(options, win32::NoWindow::Hung, err, note, beforeHandOver);
+  note.clear();  // a failure that came back is no crash
   startup_log::write("the WebView2 Runtime failed before the page's first call: " + err.text());
   return offerBrowser(options, win32::NoWindow::Failed, err, note, beforeHandOver);
 }

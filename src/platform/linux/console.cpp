@@ -5,4 +5,7 @@ namespace skid::platform {
 // A program here has the standard output it was started with.
 void useInheritedOutput() {}
 
+// Libraries come from where ld.so finds them; every supported system will do.
+Error prepareProcess() { return {}; }
+
 }  // namespace skid::platform

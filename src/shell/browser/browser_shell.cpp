@@ -119,13 +119,14 @@ class BrowserWindow : public Window {
 // a few times a second until stopped.
 class UnwatchedEnd {
  public:
-  UnwatchedEnd(std::shared_ptr<Shared> shared, std::chrono::milliseconds limit) {
+  UnwatchedEnd(std::shared_ptr<Shared> shared, std::chrono::milliseconds limit,
+               std::shared_ptr<std::atomic<bool>> held) {
     if (limit <= 0ms) return;
-    thread_ = std::thread([this, shared = std::move(shared), limit] {
+    thread_ = std::thread([this, shared = std::move(shared), limit, held = std::move(held)] {
       auto seen = std::chrono::steady_clock::now();
       std::unique_lock lock(mu_);
       while (!stop_) {
-        if (shared->listeners.count() > 0) seen = std::chrono::steady_clock::now();
+        if (shared->listeners.count() > 0 || (held && *held)) seen = std::chrono::steady_clock::now();
         else if (std::chrono::steady_clock::now() - seen >= limit) return shared->quit();
         wake_.wait_for(lock, 250ms);
       }
@@ -373,7 +374,7 @@ Error run(const Options& options, std::ostream& out, const Extras& extras) {
     runDetached([hook = options.onStartup, window] { hook(window); });
   }
 
-  UnwatchedEnd unwatched(shared, extras.endWhenUnwatched);
+  UnwatchedEnd unwatched(shared, extras.endWhenUnwatched, extras.holdOpen);
   bool served = shared->loopback.serve();
   if (!served && !shared->quitting) return errorf("couldn't serve on %s", host);
   return {};

@@ -6,8 +6,10 @@
 //   GET  /bridge/events?token=TOKEN   server-sent events
 // A bridge request without the right token, or any request whose Host is
 // not exactly 127.0.0.1:PORT, gets 403.
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <ostream>
 
 #include "shell/shell.h"
@@ -25,6 +27,9 @@ struct Extras {
   // Ends serving once no page has had its event stream open for this long
   // (the tab was closed); zero serves until the Window's quit.
   std::chrono::milliseconds endWhenUnwatched{0};
+  // While set, that end waits: the player still has the page's address to
+  // open by hand.
+  std::shared_ptr<std::atomic<bool>> holdOpen;
 };
 
 // Prints "http://127.0.0.1:PORT/#token=TOKEN" as the first line on `out`,

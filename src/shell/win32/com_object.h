@@ -70,6 +70,8 @@ using NavigationStarting =
 using NewWindowRequested =
     Callback<wv2::ICoreWebView2NewWindowRequestedEventHandler, wv2::IID_NewWindowRequested, wv2::ICoreWebView2*,
              wv2::ICoreWebView2NewWindowRequestedEventArgs*>;
+using ProcessFailed = Callback<wv2::ICoreWebView2ProcessFailedEventHandler, wv2::IID_ProcessFailed,
+                               wv2::ICoreWebView2*, wv2::ICoreWebView2ProcessFailedEventArgs*>;
 using TrySuspendCompleted =
     Callback<wv2::ICoreWebView2TrySuspendCompletedHandler, wv2::IID_TrySuspendCompleted, HRESULT, BOOL>;
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/platform.h"
 #include "platform/win32/util.h"
 #include "shell/win32/com_object.h"
 
@@ -23,7 +24,46 @@ using CreateDocumented = HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, wv2::ICoreWebV
 // The oldest runtime that has every call we make.
 constexpr const wchar_t* kMinimumVersion = L"86.0.616.0";
 
+struct RuntimeError : ErrorNode {
+  std::string what;
+  HRESULT hr;
+  std::string text() const override {
+    return what + ": " + platform::win::windowsMessage(static_cast<DWORD>(hr)).text();
+  }
+};
+
+// The Windows error behind an HRESULT of the FACILITY_WIN32 kind, else the HRESULT.
+DWORD win32Code(HRESULT hr) {
+  return HRESULT_FACILITY(hr) == FACILITY_WIN32 ? HRESULT_CODE(hr) : static_cast<DWORD>(hr);
+}
+
 }  // namespace
+
+Error runtimeError(const std::string& what, HRESULT hr) {
+  auto node = std::make_shared<RuntimeError>();
+  node->what = what;
+  node->hr = hr;
+  return Error(node);
+}
+
+bool reinstallMayHelp(const Error& err) {
+  DWORD code = 0;
+  if (const auto* r = as<RuntimeError>(err)) code = win32Code(r->hr);
+  else if (const auto* s = as<SystemError>(err)) code = static_cast<DWORD>(s->code.value());
+  else return true;
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT:
+      return false;
+  }
+  return true;
+}
 
 std::string launcherFolder() {
   std::wstring path(MAX_PATH, L'\0');
@@ -40,14 +80,17 @@ std::string launcherFolder() {
 }
 
 Error startEnvironment(const Runtime& runtime, const std::string& userDataFolder, EnvironmentReady ready,
-                       const std::string& loaderFolder) {
+                       const std::string& background, const std::string& loaderFolder) {
   std::error_code ec;
   const std::wstring loaderPath =
       (std::filesystem::path(platform::win::widen(loaderFolder)) / platform::win::widen(kLoaderName)).wstring();
   const bool haveLoader = !loaderFolder.empty() && std::filesystem::is_regular_file(loaderPath, ec);
   std::string client = haveLoader ? platform::win::narrow(loaderPath) : runtimeClient(runtime);
   // Kept loaded for the process's life: the environment's code lives in it.
-  HMODULE module = LoadLibraryExW(platform::win::widen(client).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  // Its own dependencies come from its folder and the system's, never from
+  // the current folder or PATH.
+  HMODULE module = LoadLibraryExW(platform::win::widen(client).c_str(), nullptr,
+                                  LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
   if (!module) return errorf("couldn't load the WebView2 Runtime: %w", platform::win::lastError("LoadLibrary", client));
   CreateDocumented documented = nullptr;
   CreateInternal create = nullptr;
@@ -71,13 +114,20 @@ Error startEnvironment(const Runtime& runtime, const std::string& userDataFolder
   auto* options = new EnvironmentOptions(runtime.version.empty() ? kMinimumVersion : platform::win::widen(runtime.version));
   auto* handler = new EnvironmentCompleted([ready](HRESULT hr, wv2::ICoreWebView2Environment* env) -> HRESULT {
     if (FAILED(hr) || !env)
-      ready(std::unexpected(errorf("couldn't start the WebView2 Runtime: %w",
-                                   platform::win::windowsMessage(static_cast<DWORD>(FAILED(hr) ? hr : E_FAIL)))));
+      ready(std::unexpected(runtimeError("couldn't start the WebView2 Runtime", FAILED(hr) ? hr : E_FAIL)));
     else
       ready(env);
     return S_OK;
   });
-  std::wstring profile = platform::win::widen(userDataFolder);
+  // The loader lets the variable name the profile folder; without the
+  // loader that is ours to do.
+  std::string dataFolder = haveLoader ? std::string() : platform::getEnv("WEBVIEW2_USER_DATA_FOLDER");
+  std::wstring profile = platform::win::widen(dataFolder.empty() ? userDataFolder : dataFolder);
+  // The page's background from the first frame the runtime draws, before
+  // any script or the view's own colour can be set; the runtime reads it
+  // once, as the environment is made. A value the user set stays.
+  if (platform::getEnv("WEBVIEW2_DEFAULT_BACKGROUND_COLOR").empty() && !background.empty())
+    SetEnvironmentVariableW(L"WEBVIEW2_DEFAULT_BACKGROUND_COLOR", platform::win::widen(background).c_str());
   // A runtime named by its folder (no version) is handed to the loader as such.
   std::wstring folder = runtime.version.empty() ? platform::win::widen(runtime.folder) : std::wstring();
   HRESULT hr = documented
@@ -87,8 +137,7 @@ Error startEnvironment(const Runtime& runtime, const std::string& userDataFolder
                             options, handler);
   options->Release();
   handler->Release();
-  if (FAILED(hr))
-    return errorf("couldn't start the WebView2 Runtime: %w", platform::win::windowsMessage(static_cast<DWORD>(hr)));
+  if (FAILED(hr)) return runtimeError("couldn't start the WebView2 Runtime", hr);
   return {};
 }
 

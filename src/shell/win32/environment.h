@@ -17,9 +17,21 @@ inline constexpr const char* kLoaderName = "WebView2Loader.dll";
 // The folder of the running executable.
 std::string launcherFolder();
 
+// A failure the runtime reported: "what: <the system's message for hr>",
+// keeping hr for reinstallMayHelp.
+Error runtimeError(const std::string& what, HRESULT hr);
+
+// Whether installing the runtime again could mend err: not when the system
+// refused (access denied), ran out of room (disk full, no memory) or the
+// files are held by another program; a runtime's own failure, yes.
+bool reinstallMayHelp(const Error& err);
+
 // Starts the runtime found by findRuntime with its profile in
-// userDataFolder; `ready` runs on this (UI) thread once the environment is
-// there or has failed. An error at once when the runtime can't be loaded.
+// userDataFolder (WEBVIEW2_USER_DATA_FOLDER wins, as with the loader);
+// `ready` runs on this (UI) thread once the environment is there or has
+// failed. An error at once when the runtime can't be loaded. background:
+// the view's colour from its first frame, "AARRGGBB" in hex, unless
+// WEBVIEW2_DEFAULT_BACKGROUND_COLOR is set already.
 //
 // The documented entry point, CreateCoreWebView2EnvironmentWithOptions, lives
 // in WebView2Loader.dll, which we don't ship but a packager may: when it lies
@@ -29,6 +41,6 @@ std::string launcherFolder();
 // EmbeddedBrowserWebView.dll: an export Microsoft doesn't document. This
 // function is the only place that relies on it.
 Error startEnvironment(const Runtime& runtime, const std::string& userDataFolder, EnvironmentReady ready,
-                       const std::string& loaderFolder = launcherFolder());
+                       const std::string& background = "", const std::string& loaderFolder = launcherFolder());
 
 }  // namespace skid::shell::win32

@@ -16,7 +16,7 @@ TEST(StartEnvironment, ABrokenRuntimeIsReportedAtOnce) {
   const auto broken = testing::brokenRuntime();
   ASSERT_TRUE(broken);
   bool called = false;
-  Error err = startEnvironment(broken->runtime, "", [&](auto) { called = true; }, "");
+  Error err = startEnvironment(broken->runtime, "", [&](auto) { called = true; }, "", "");
   ASSERT_TRUE(err);
   EXPECT_NE(err.text().find("couldn't load the WebView2 Runtime"), std::string::npos) << err.text();
   EXPECT_NE(err.text().find("EmbeddedBrowserWebView.dll"), std::string::npos) << err.text();
@@ -32,7 +32,7 @@ TEST(StartEnvironment, TheLoaderBesideTheLauncherIsUsedWhenThere) {
   std::filesystem::create_directories(beside);
   std::ofstream(beside / kLoaderName) << "not a library";
   bool called = false;
-  Error err = startEnvironment(broken->runtime, "", [&](auto) { called = true; }, beside.string());
+  Error err = startEnvironment(broken->runtime, "", [&](auto) { called = true; }, "", beside.string());
   ASSERT_TRUE(err);
   EXPECT_NE(err.text().find(kLoaderName), std::string::npos) << err.text();
   EXPECT_EQ(err.text().find("EmbeddedBrowserWebView.dll"), std::string::npos) << err.text();

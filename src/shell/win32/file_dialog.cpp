@@ -5,6 +5,7 @@
 #include <shobjidl.h>
 
 #include "platform/win32/util.h"
+#include "shell/win32/front_owner.h"
 
 namespace skid::shell::win32 {
 namespace {
@@ -87,7 +88,10 @@ Result<std::string> showFileDialogAlone(const DialogRequest& request) {
       result = std::unexpected(failed(request.folder ? "folder" : "file", com));
       return;
     }
-    result = showFileDialog(nullptr, request);
+    {
+      FrontOwner owner;
+      result = showFileDialog(owner.window(), request);
+    }
     CoUninitialize();
   }).join();
   return result;

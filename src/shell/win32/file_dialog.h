@@ -30,8 +30,8 @@ struct DialogRequest {
 // thread, which must be in a single-threaded COM apartment (the UI thread).
 Result<std::string> showFileDialog(HWND owner, const DialogRequest& request);
 
-// The same dialog with no window to own it (the browser shell's), from any
-// thread: it runs on a thread of its own in a single-threaded apartment,
+// The same dialog with no window of the launcher's to own it (the browser
+// shell's; front_owner.h keeps it in front), from any thread: it runs on a thread of its own in a single-threaded apartment,
 // whatever apartment the caller is in, and this waits for it.
 Result<std::string> showFileDialogAlone(const DialogRequest& request);
 

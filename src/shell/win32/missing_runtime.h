@@ -25,6 +25,8 @@ enum class NoWindow {
   Missing,  // no runtime: findRuntime's error says what to install and where from
   Failed,   // a runtime is there but failed before the page's first call
   Crashed,  // the last start died before the page's first call
+  Hung,     // the runtime stopped answering before the page's first call
+  Failing,  // the runtime's processes kept failing under the page
 };
 
 // The message box's text: why there is no window, where the launcher's log
@@ -43,6 +45,11 @@ MissingRuntimeChoice chooseOnMissingRuntime(const std::shared_ptr<DialogAnswers>
 
 // Asks with a Yes/No message box; true for Yes.
 bool askOpenInBrowser(const std::string& title, const std::string& text);
+
+// Gives the page's address to open by hand, when the system browser
+// couldn't be opened: a dialog in front of the player's windows with a
+// button that copies the address, until the player closes it.
+void tellAddress(const std::string& title, const std::string& address);
 
 // Tells with an error message box and waits for OK.
 void showFailure(const std::string& title, const std::string& text);

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "base/tempdir.h"
+#include "platform/win32/util.h"
 #include "shell/dialog_answers.h"
+#include "shell/win32/environment.h"
 
 namespace skid::shell::win32 {
 namespace {
@@ -21,6 +23,8 @@ TEST(MissingRuntime, TextSaysWhyWhereTheLogIsAndOffersTheBrowser) {
       {NoWindow::Missing, "The Microsoft Edge WebView2 Runtime is not installed; install it from https://example.invalid/x."},
       {NoWindow::Failed, "is installed but couldn't show the launcher's window"},
       {NoWindow::Crashed, "didn't come up the last time"},
+      {NoWindow::Hung, "stopped answering"},
+      {NoWindow::Failing, "kept failing"},
   };
   for (const auto& c : cases) {
     std::string text = noWindowText(c.kind, why, "C:\\data\\launcher.log");
@@ -31,6 +35,35 @@ TEST(MissingRuntime, TextSaysWhyWhereTheLogIsAndOffersTheBrowser) {
   }
   std::string failed = failureText(newError("couldn't make the window: no"), "C:\\l.log");
   EXPECT_EQ(failed, "The launcher couldn't start.\n\nCouldn't make the window: no.\n\nThe launcher's log is C:\\l.log.");
+}
+
+// A reinstall is offered only where one can mend the failure: not for a
+// refusal or a full disk, which come back after any reinstall.
+TEST(MissingRuntime, ReinstallOfferedOnlyWhereItHelps) {
+  struct Case {
+    const char* name;
+    Error why;
+    bool offered;
+  } cases[] = {
+      {"a runtime's own failure", runtimeError("couldn't start the WebView2 Runtime", E_FAIL), true},
+      {"no such interface", runtimeError("couldn't make the WebView2 view", E_NOINTERFACE), true},
+      {"access denied", runtimeError("couldn't start the WebView2 Runtime", E_ACCESSDENIED), false},
+      {"disk full", runtimeError("couldn't start the WebView2 Runtime", HRESULT_FROM_WIN32(ERROR_DISK_FULL)), false},
+      {"out of memory", runtimeError("couldn't make the WebView2 view", E_OUTOFMEMORY), false},
+      {"a library the system refused", platform::win::winError("LoadLibrary", "C:\\rt\\x.dll", ERROR_ACCESS_DENIED),
+       false},
+      {"a library that isn't one", platform::win::winError("LoadLibrary", "C:\\rt\\x.dll", ERROR_BAD_EXE_FORMAT),
+       true},
+      {"a plain error", newError("no entry point"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (NoWindow kind : {NoWindow::Failed, NoWindow::Failing}) {
+      std::string text = noWindowText(kind, c.why, "");
+      EXPECT_EQ(text.find("Installing the runtime again from") != std::string::npos, c.offered) << text;
+      EXPECT_EQ(text.find("won't mend this") != std::string::npos, !c.offered) << text;
+    }
+  }
 }
 
 // Scripted answers stand in for the player, and the real question is then

@@ -2,12 +2,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/win32/util.h"
+#include "shell/win32/environment.h"
 
 namespace skid::shell::win32 {
 namespace {
@@ -15,15 +19,33 @@ namespace {
 namespace fs = std::filesystem;
 using platform::RegistryRoot;
 
-// EdgeUpdate's client id of the WebView2 Runtime. The machine-wide install
-// is a 32-bit product, so on 64-bit Windows it sits under WOW6432Node.
-constexpr const char* kClientId = "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+// The channels a runtime may come from, in the documented search order:
+// the WebView2 Runtime itself, then Microsoft Edge Beta, Dev and Canary
+// (whose installs carry a runtime too). EdgeUpdate's client id of each, and
+// the folder under the variable's root where it installs by default. The
+// machine-wide installs are 32-bit products, so on 64-bit Windows they sit
+// under WOW6432Node.
+struct Channel {
+  const char* clientId;
+  const char* folder;
+};
+constexpr Channel kChannels[] = {
+    {"{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}", "Microsoft\\EdgeWebView\\Application"},
+    {"{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}", "Microsoft\\Edge Beta\\Application"},
+    {"{0D50BFEC-CD6A-4F9A-964C-C7416E3ACB10}", "Microsoft\\Edge Dev\\Application"},
+    {"{65C35B14-6C1D-4122-AC46-7148CC9D6497}", "Microsoft\\Edge SxS\\Application"},
+};
+
+// Where administrators set what the runtime's loader reads, per program
+// (the value named by the executable's file name) or for all ("*").
+constexpr const char* kPolicyRoot = "Software\\Policies\\Microsoft\\Edge\\WebView2\\";
 
 struct Registration {
   RegistryRoot root;
   std::string key;
   // The install folder when the registration doesn't name one.
   const char* folderVariable;
+  const char* folder;
 };
 
 std::string envValue(const char* name) {
@@ -60,11 +82,31 @@ std::optional<Runtime> installed(const Registration& reg) {
   if (base.empty()) {
     std::string root = envValue(reg.folderVariable);
     if (root.empty()) return std::nullopt;
-    base = join(join(join(root, "Microsoft"), "EdgeWebView"), "Application");
+    base = join(root, reg.folder);
   }
   Runtime rt{*version, join(base, *version)};
   if (!isFile(runtimeClient(rt))) return std::nullopt;
   return rt;
+}
+
+// A policy's value for this program, else for all programs; machine-wide
+// policies first, as they win.
+std::string policy(const std::string& name) {
+  const std::string key = kPolicyRoot + name;
+  std::wstring exe(MAX_PATH, L'\0');
+  exe.resize(GetModuleFileNameW(nullptr, exe.data(), static_cast<DWORD>(exe.size())));
+  const std::string exeName = platform::win::narrow(fs::path(exe).filename().wstring());
+  for (RegistryRoot root : {RegistryRoot::LocalMachine, RegistryRoot::CurrentUser})
+    for (const std::string& value : {exeName, std::string("*")})
+      if (auto v = platform::registry().readString(root, key, value); v && !v->empty()) return *v;
+  return {};
+}
+
+// A relative runtime folder is the program's, not the current folder's.
+std::string againstProgramFolder(const std::string& folder) {
+  fs::path p(platform::win::widen(folder));
+  if (p.is_absolute()) return folder;
+  return platform::win::narrow((fs::path(platform::win::widen(launcherFolder())) / p).lexically_normal().wstring());
 }
 
 }  // namespace
@@ -74,23 +116,37 @@ std::string runtimeClient(const Runtime& runtime) {
 }
 
 Result<Runtime> findRuntime() {
-  if (std::string folder = envValue("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"); !folder.empty()) {
-    Runtime rt{"", folder};
+  // A fixed runtime: named by the variable, else by the administrator's policy.
+  std::string named = "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
+  std::string folder = envValue("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER");
+  if (folder.empty()) {
+    folder = policy("BrowserExecutableFolder");
+    named = "the BrowserExecutableFolder policy";
+  }
+  if (!folder.empty()) {
+    Runtime rt{"", againstProgramFolder(folder)};
     if (!isFile(runtimeClient(rt)))
       return std::unexpected(errorf(
-          "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER names %q, which holds no Microsoft Edge WebView2 Runtime; "
+          "%s names %q, which holds no Microsoft Edge WebView2 Runtime; "
           "point it at a runtime's folder, or remove it to use the installed runtime from %s",
-          folder, kRuntimeDownloadURL));
+          named, folder, kRuntimeDownloadURL));
     return rt;
   }
-  const std::string tail = std::string("Microsoft\\EdgeUpdate\\Clients\\") + kClientId;
-  // All users first, then this user, as the runtime's own loader looks.
-  const Registration registrations[] = {
-      {RegistryRoot::LocalMachine, "SOFTWARE\\WOW6432Node\\" + tail, "ProgramFiles(x86)"},
-      {RegistryRoot::CurrentUser, "Software\\" + tail, "LOCALAPPDATA"},
-  };
-  for (const auto& reg : registrations)
-    if (auto rt = installed(reg)) return *rt;
+  // "1" searches the channels the other way round: Canary first.
+  std::string preference = envValue("WEBVIEW2_RELEASE_CHANNEL_PREFERENCE");
+  if (preference.empty()) preference = policy("ReleaseChannelPreference");
+  std::vector<Channel> channels(std::begin(kChannels), std::end(kChannels));
+  if (preference == "1") std::reverse(channels.begin(), channels.end());
+  for (const Channel& channel : channels) {
+    const std::string tail = std::string("Microsoft\\EdgeUpdate\\Clients\\") + channel.clientId;
+    // All users first, then this user, as the runtime's own loader looks.
+    const Registration registrations[] = {
+        {RegistryRoot::LocalMachine, "SOFTWARE\\WOW6432Node\\" + tail, "ProgramFiles(x86)", channel.folder},
+        {RegistryRoot::CurrentUser, "Software\\" + tail, "LOCALAPPDATA", channel.folder},
+    };
+    for (const auto& reg : registrations)
+      if (auto rt = installed(reg)) return *rt;
+  }
   return std::unexpected(notInstalled());
 }
 

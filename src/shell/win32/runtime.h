@@ -16,10 +16,15 @@ struct Runtime {
   std::string folder;   // holds msedgewebview2.exe and EBWebView\<arch>
 };
 
-// The runtime this start would use: the folder that
-// WEBVIEW2_BROWSER_EXECUTABLE_FOLDER names when it is set, otherwise the
-// installed runtime that EdgeUpdate registered for all users or for this
-// user. When there is none, the error says what to install and where from.
+// The runtime this start would use, found as the runtime's own loader
+// finds it: the folder that WEBVIEW2_BROWSER_EXECUTABLE_FOLDER names, else
+// the BrowserExecutableFolder policy (a relative folder is the program's);
+// otherwise the installed runtime that EdgeUpdate registered for all users
+// or for this user, channel by channel: the WebView2 Runtime, then Edge
+// Beta, Dev and Canary, or the other way round when
+// WEBVIEW2_RELEASE_CHANNEL_PREFERENCE (else the ReleaseChannelPreference
+// policy) is "1". When there is none, the error says what to install and
+// where from.
 Result<Runtime> findRuntime();
 
 // The runtime's library that starts it, below its folder.

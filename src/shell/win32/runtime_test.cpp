@@ -12,6 +12,7 @@
 #include "base/scoped_env.h"
 #include "platform/platform.h"
 #include "platform/win32/util.h"
+#include "shell/win32/environment.h"
 
 namespace skid::shell::win32 {
 namespace {
@@ -20,10 +21,12 @@ namespace fs = std::filesystem;
 using platform::win::widen;
 
 const wchar_t* kUserKey = L"Software\\Microsoft\\EdgeUpdate\\Clients\\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}";
+// Microsoft Edge Beta's registration, a runtime of the preview channels.
+const wchar_t* kBetaKey = L"Software\\Microsoft\\EdgeUpdate\\Clients\\{2CD8A007-E189-409D-A2C8-9AF4EF3C72AA}";
 
-void writeValue(const wchar_t* name, const std::string& value) {
+void writeValue(const wchar_t* name, const std::string& value, const wchar_t* keyPath = kUserKey) {
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kUserKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   std::wstring w = widen(value);
   RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(w.c_str()),
@@ -47,11 +50,15 @@ class RuntimeTest : public ::testing::Test {
                                         "{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}",
                                         "pv"))
       GTEST_SKIP() << "this machine has the runtime installed for all users";
-    RegDeleteTreeW(HKEY_CURRENT_USER, kUserKey);
+    TearDown();
     env_.set("LOCALAPPDATA", dir_.path().string());
     env_.set("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", std::nullopt);
+    env_.set("WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", std::nullopt);
   }
-  void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kUserKey); }
+  void TearDown() override {
+    RegDeleteTreeW(HKEY_CURRENT_USER, kUserKey);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kBetaKey);
+  }
 
   fs::path userInstall(const std::string& version) const {
     return dir_.path() / "Microsoft" / "EdgeWebView" / "Application" / version;
@@ -125,6 +132,44 @@ TEST_F(RuntimeTest, TheFolderOverrideComesFirst) {
   EXPECT_NE(rt.error().text().find("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER names"), std::string::npos)
       << rt.error().text();
   EXPECT_NE(rt.error().text().find("https://go.microsoft.com/fwlink/p/?LinkId=2124703"), std::string::npos);
+}
+
+// A relative folder is the program's, not the current folder's (which a
+// shortcut or another program chooses).
+TEST_F(RuntimeTest, ARelativeFolderIsTheProgramsFolder) {
+  const std::string name = "skid-relative-runtime-" + std::to_string(GetCurrentProcessId());
+  const fs::path beside = fs::path(widen(launcherFolder())) / widen(name);
+  makeRuntimeFolder(beside);
+  env_.set("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", name);
+  std::error_code ec;
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_.path());
+  auto rt = findRuntime();
+  fs::current_path(before);
+  fs::remove_all(beside, ec);
+  ASSERT_TRUE(rt) << rt.error().text();
+  EXPECT_EQ(fs::path(widen(rt->folder)), beside.lexically_normal());
+}
+
+// The WebView2 Runtime comes before Edge's preview channels, unless the
+// preference turns the order round.
+TEST_F(RuntimeTest, TheChannelPreferenceOrdersTheChannels) {
+  writeValue(L"pv", "124.0.2478.80");
+  makeRuntimeFolder(userInstall("124.0.2478.80"));
+  writeValue(L"pv", "126.0.1.0", kBetaKey);
+  makeRuntimeFolder(dir_.path() / "Microsoft" / "Edge Beta" / "Application" / "126.0.1.0");
+  struct Case {
+    std::optional<std::string> preference;
+    const char* version;
+  } cases[] = {{std::nullopt, "124.0.2478.80"}, {"0", "124.0.2478.80"}, {"1", "126.0.1.0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.preference.value_or("unset"));
+    env_.set("WEBVIEW2_RELEASE_CHANNEL_PREFERENCE", c.preference);
+    auto rt = findRuntime();
+    ASSERT_TRUE(rt) << rt.error().text();
+    EXPECT_EQ(rt->version, c.version);
+    EXPECT_TRUE(fs::is_regular_file(widen(runtimeClient(*rt))));
+  }
 }
 
 }  // namespace

@@ -7,7 +7,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "base/detached.h"
 #include "base/startup_log.h"
@@ -25,6 +29,7 @@
 #include "shell/win32/ui_queue.h"
 #include "shell/win32/view_settings.h"
 #include "shell/win32/window_size.h"
+#include "shell/win32/window_start.h"
 
 namespace skid::shell::win32 {
 namespace {
@@ -36,8 +41,15 @@ using platform::win::narrow;
 using platform::win::widen;
 
 constexpr const wchar_t* kWindowClass = L"SkidLauncherWindow";
-// The window's timer for releasing the page.
+// The window's timers: releasing the page, and giving up on a start that
+// never reaches the page's first call.
 constexpr UINT_PTR kReleaseTimer = 1;
+constexpr UINT_PTR kStartTimer = 2;
+
+// How many runtime process failures the window mends within kFailureWindow;
+// one more and it gives up, so a runtime that keeps dying is no loop.
+constexpr size_t kFailuresMended = 3;
+constexpr std::chrono::minutes kFailureWindow{5};
 
 // Takes a string the runtime allocated.
 std::string takeString(LPWSTR s) {
@@ -79,7 +91,9 @@ class WebViewWindow : public Window {
   bool onUiThread() const override { return queue_->onUiThread(); }
   bool closed() const override { return gone_; }
 
-  void post_impl(const std::string& message) override { view_->PostWebMessageAsJson(widen(message).c_str()); }
+  void post_impl(const std::string& message) override {
+    if (view_) view_->PostWebMessageAsJson(widen(message).c_str());
+  }
   void releasable_impl(bool yes) override {
     release_.releasable(yes);
     scheduleRelease();
@@ -101,14 +115,41 @@ class WebViewWindow : public Window {
  private:
   WindowPtr self() { return std::static_pointer_cast<WebViewWindow>(shared_from_this()); }
 
+  // Everything the runtime calls back goes through here: fn runs only
+  // while this window is there and still has the view it was made for, so
+  // a completion or event that arrives after close(), or from a view since
+  // dropped, does nothing.
+  template <class Fn>
+  auto guarded(Fn fn) {
+    return [weak = weak_from_this(), alive = alive_, fn = std::move(fn)](auto... args) {
+      using R = decltype(fn(args...));
+      if (auto window = weak.lock(); window && *alive) return fn(args...);
+      if constexpr (!std::is_void_v<R>) return R(S_OK);
+    };
+  }
+  // A COM handler (com_object.h) around a guarded fn.
+  template <class Handler, class Fn>
+  Handler* handler(Fn fn) {
+    return new Handler(guarded(std::move(fn)));
+  }
+
   // --- the window ---------------------------------------------------------
+  Error startRuntime();
   void onEnvironment(Result<wv2::ICoreWebView2Environment*> env);
   void close();
   void releaseView();
+  // Drops the view and everything its handlers would still touch.
+  void dropView();
   void fail(Error err);
   void fitView();
   void focusView();
   LRESULT onMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+  // --- a start that can't hang, a runtime that may fail -------------------
+  void reach(StartStep step) { step_ = step; }
+  void watchStart();
+  void onStartTimer();
+  void onProcessFailed(int kind);
 
   // --- releasing the page while the window is out of sight ---------------
   void outOfSight(bool away);
@@ -116,7 +157,6 @@ class WebViewWindow : public Window {
   void onReleaseTimer();
   void suspendPage();
   void resumePage();
-  void setMemoryTarget(wv2::MemoryUsageTargetLevel level);
 
   // --- the view -----------------------------------------------------------
   void makeView();
@@ -127,6 +167,7 @@ class WebViewWindow : public Window {
   void takePageMessages();
   void onPageMessage(const std::string& source, std::string text);
   void keepToThePage();
+  void mendProcessFailures();
   void loadPage();
   // A link the player clicked opens in the system browser, never here.
   void openClicked(const std::string& uri, BOOL byUser) {
@@ -134,6 +175,7 @@ class WebViewWindow : public Window {
   }
 
   const Options& options_;  // valid while run() runs, like the view below
+  const Runtime* runtime_ = nullptr;  // the same
   PageFiles files_;
   std::shared_ptr<UiQueue> queue_;
   HWND window_ = nullptr;
@@ -142,8 +184,12 @@ class WebViewWindow : public Window {
   wv2::ICoreWebView2* view_ = nullptr;
   PageRelease release_{releaseDelay()};
   Error failure_;  // why the window closed early
-  // False once run() has returned: a completion the runtime delivers late
-  // finds no window behind it.
+  // What the start waits for; Done from the page's first call on.
+  StartStep step_ = StartStep::Environment;
+  // When the runtime's processes failed, the last kFailureWindow's worth.
+  std::vector<std::chrono::steady_clock::time_point> failures_;
+  // False once run() has returned or the view it stands for was dropped:
+  // a completion the runtime delivers late finds nothing behind it.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   // The same, for threads other than the UI thread (a dialog's wait).
   std::atomic<bool> gone_ = false;
@@ -161,10 +207,9 @@ std::string profileFolder() {
 
 Error WebViewWindow::run(const Runtime& runtime, HINSTANCE instance) {
   queue_ = std::make_shared<UiQueue>();
+  runtime_ = &runtime;
   // The runtime first: when it can't start there is no window to show.
-  Error started = startEnvironment(runtime, profileFolder(), [this, alive = alive_](auto env) {
-    if (*alive) onEnvironment(std::move(env));
-  });
+  Error started = startRuntime();
   if (started) {
     close();
     return started;
@@ -180,6 +225,7 @@ Error WebViewWindow::run(const Runtime& runtime, HINSTANCE instance) {
   }
   // Only the runtime can have failed yet.
   if (!failure_) {
+    watchStart();
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
     if (env_) makeView();
@@ -189,6 +235,16 @@ Error WebViewWindow::run(const Runtime& runtime, HINSTANCE instance) {
   Error why = failure_;
   close();
   return why;
+}
+
+Error WebViewWindow::startRuntime() {
+  reach(StartStep::Environment);
+  const Rgba& bg = options_.background;
+  char background[9];
+  std::snprintf(background, sizeof background, "%02X%02X%02X%02X", bg.a, bg.r, bg.g, bg.b);
+  return startEnvironment(
+      *runtime_, profileFolder(),
+      guarded([this](Result<wv2::ICoreWebView2Environment*> env) { onEnvironment(std::move(env)); }), background);
 }
 
 void WebViewWindow::onEnvironment(Result<wv2::ICoreWebView2Environment*> env) {
@@ -203,6 +259,7 @@ void WebViewWindow::close() {
   queue_->close();
   *alive_ = false;
   gone_ = true;
+  if (window_) KillTimer(window_, kStartTimer);
   releaseView();
   if (window_) DestroyWindow(window_);
   // The quit that closing the window posts is ours: a message box the
@@ -223,6 +280,12 @@ void WebViewWindow::releaseView() {
   env_ = nullptr;
 }
 
+void WebViewWindow::dropView() {
+  *alive_ = false;
+  alive_ = std::make_shared<bool>(true);
+  releaseView();
+}
+
 void WebViewWindow::fail(Error err) {
   if (!failure_) failure_ = std::move(err);
   if (window_) DestroyWindow(window_);
@@ -236,8 +299,7 @@ void WebViewWindow::fitView() {
 }
 
 void WebViewWindow::focusView() {
-  if (controller_ && window_ && GetForegroundWindow() == window_)
-    controller_->MoveFocus(wv2::kMoveFocusProgrammatic);
+  if (controller_) controller_->MoveFocus(wv2::kMoveFocusProgrammatic);
 }
 
 void WebViewWindow::show_impl() {
@@ -275,6 +337,10 @@ LRESULT WebViewWindow::onMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         onReleaseTimer();
         return 0;
       }
+      if (wp == kStartTimer) {
+        onStartTimer();
+        return 0;
+      }
       break;
     case WM_MOVE:
       if (controller_) controller_->NotifyParentWindowPositionChanged();
@@ -288,9 +354,15 @@ LRESULT WebViewWindow::onMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE:
       // Alt-Tab and clicks on the frame activate the outer window: hand
       // the keyboard to the page, so keys work and its focus handlers run.
-      if (LOWORD(wp) != WA_INACTIVE) focusView();
+      // Straight there: the default would focus the window first, and the
+      // page would lose and regain its focus on every activation.
+      if (LOWORD(wp) != WA_INACTIVE && controller_ && !HIWORD(wp)) {
+        focusView();
+        return 0;
+      }
       break;
     case WM_SETFOCUS:
+      // Focus given to the window itself (not by an activation).
       focusView();
       break;
     case WM_DESTROY:
@@ -331,14 +403,13 @@ void WebViewWindow::onReleaseTimer() {
 void WebViewWindow::suspendPage() {
   if (!controller_ || !view_) return;
   controller_->put_IsVisible(FALSE);  // TrySuspend refuses a visible view
-  setMemoryTarget(wv2::kMemoryLow);
   release_.released(true);
   pageAsleep(true);
   IUnknown* v3 = nullptr;
   if (SUCCEEDED(view_->QueryInterface(wv2::IID_WebView3, reinterpret_cast<void**>(&v3))) && v3) {
-    auto* done = new TrySuspendCompleted([](HRESULT hr, BOOL suspended) {
+    auto* done = handler<TrySuspendCompleted>([](HRESULT hr, BOOL suspended) {
       startup_log::write(SUCCEEDED(hr) && suspended ? "suspended the page while the window is out of sight"
-                                                    : "the page could not be suspended; its memory target is low");
+                                                    : "the page could not be suspended");
       return S_OK;
     });
     wv2::callSlot(v3, wv2::kTrySuspendSlot, static_cast<wv2::ICoreWebView2TrySuspendCompletedHandler*>(done));
@@ -358,36 +429,24 @@ void WebViewWindow::resumePage() {
     wv2::callSlot(v3, wv2::kResumeSlot);
     v3->Release();
   }
-  setMemoryTarget(wv2::kMemoryNormal);
   controller_->put_IsVisible(TRUE);
   fitView();
   startup_log::write("the window is back: the page is awake again");
   pageAsleep(false);
 }
 
-void WebViewWindow::setMemoryTarget(wv2::MemoryUsageTargetLevel level) {
-  IUnknown* v19 = nullptr;
-  if (SUCCEEDED(view_->QueryInterface(wv2::IID_WebView19, reinterpret_cast<void**>(&v19))) && v19) {
-    wv2::callSlot(v19, wv2::kPutMemoryUsageTargetLevelSlot, static_cast<int>(level));
-    v19->Release();
-  }
-}
-
 // The view inside the window, once both the window and the environment are there.
 void WebViewWindow::makeView() {
-  auto* made = new ControllerCompleted([this, alive = alive_](HRESULT hr, wv2::ICoreWebView2Controller* c) {
-    if (!*alive || !window_) return S_OK;
-    if (FAILED(hr) || !c)
-      fail(errorf("couldn't make the WebView2 view: %w",
-                  platform::win::windowsMessage(static_cast<DWORD>(FAILED(hr) ? hr : E_FAIL))));
-    else
-      onViewReady(c);
+  reach(StartStep::Controller);
+  auto* made = handler<ControllerCompleted>([this](HRESULT hr, wv2::ICoreWebView2Controller* c) {
+    if (!window_) return S_OK;
+    if (FAILED(hr) || !c) fail(runtimeError("couldn't make the WebView2 view", FAILED(hr) ? hr : E_FAIL));
+    else onViewReady(c);
     return S_OK;
   });
   HRESULT hr = env_->CreateCoreWebView2Controller(window_, made);
   made->Release();
-  if (FAILED(hr))
-    fail(errorf("couldn't make the WebView2 view: %w", platform::win::windowsMessage(static_cast<DWORD>(hr))));
+  if (FAILED(hr)) fail(runtimeError("couldn't make the WebView2 view", hr));
 }
 
 void WebViewWindow::onViewReady(wv2::ICoreWebView2Controller* made) {
@@ -404,6 +463,7 @@ void WebViewWindow::onViewReady(wv2::ICoreWebView2Controller* made) {
   servePageFiles();
   takePageMessages();
   keepToThePage();
+  mendProcessFailures();
   loadPage();
 }
 
@@ -419,7 +479,7 @@ void WebViewWindow::useWindowBackground() {
 
 void WebViewWindow::servePageFiles() {
   wv2::EventRegistrationToken token;
-  auto* resources = new WebResourceRequested([this](wv2::ICoreWebView2*, wv2::ICoreWebView2WebResourceRequestedEventArgs* a) {
+  auto* resources = handler<WebResourceRequested>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2WebResourceRequestedEventArgs* a) {
     servePageFile(a);
     return S_OK;
   });
@@ -449,7 +509,7 @@ void WebViewWindow::servePageFile(wv2::ICoreWebView2WebResourceRequestedEventArg
 
 void WebViewWindow::takePageMessages() {
   wv2::EventRegistrationToken token;
-  auto* messages = new WebMessageReceived([this](wv2::ICoreWebView2*, wv2::ICoreWebView2WebMessageReceivedEventArgs* a) {
+  auto* messages = handler<WebMessageReceived>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2WebMessageReceivedEventArgs* a) {
     LPWSTR source = nullptr, text = nullptr;
     a->get_Source(&source);
     // Anything but a string is not a call of ours.
@@ -464,7 +524,14 @@ void WebViewWindow::takePageMessages() {
 void WebViewWindow::onPageMessage(const std::string& source, std::string text) {
   // Only our own page may call; navigation elsewhere is refused anyway.
   if (!isPageURI(source)) return;
-  if (text == "ready") return pageListening();
+  if (text == "ready") {
+    if (step_ != StartStep::Done) reach(StartStep::FirstCall);
+    return pageListening();
+  }
+  if (step_ != StartStep::Done) {
+    reach(StartStep::Done);
+    if (window_) KillTimer(window_, kStartTimer);
+  }
   takeCall(options_.call, std::move(text));
 }
 
@@ -475,11 +542,12 @@ void WebViewWindow::onPageMessage(const std::string& source, std::string text) {
 // in the system browser instead.
 void WebViewWindow::keepToThePage() {
   wv2::EventRegistrationToken token;
-  auto* navigation = new NavigationStarting([this](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* a) {
+  auto* navigation = handler<NavigationStarting>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* a) {
     LPWSTR uri = nullptr;
     a->get_Uri(&uri);
     std::string target = takeString(uri);
     if (isPageURI(target)) {
+      if (step_ != StartStep::Done) reach(StartStep::Page);
       pageLoading();  // a new document: hold messages until it reports in
       return S_OK;
     }
@@ -492,7 +560,7 @@ void WebViewWindow::keepToThePage() {
   view_->add_NavigationStarting(navigation, &token);
   navigation->Release();
 
-  auto* frames = new NavigationStarting([](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* a) {
+  auto* frames = handler<NavigationStarting>([](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* a) {
     LPWSTR uri = nullptr;
     a->get_Uri(&uri);
     if (!isPageURI(takeString(uri))) a->put_Cancel(TRUE);
@@ -501,7 +569,7 @@ void WebViewWindow::keepToThePage() {
   view_->add_FrameNavigationStarting(frames, &token);
   frames->Release();
 
-  auto* popups = new NewWindowRequested([this](wv2::ICoreWebView2*, wv2::ICoreWebView2NewWindowRequestedEventArgs* a) {
+  auto* popups = handler<NewWindowRequested>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2NewWindowRequestedEventArgs* a) {
     a->put_Handled(TRUE);
     LPWSTR uri = nullptr;
     a->get_Uri(&uri);
@@ -516,13 +584,84 @@ void WebViewWindow::keepToThePage() {
 
 // Navigates once the glue is in place, or the page could run without it.
 void WebViewWindow::loadPage() {
-  auto* glued = new AddScriptCompleted([this](HRESULT hr, LPCWSTR) {
-    if (FAILED(hr)) return fail(newError("couldn't prepare the page's bridge")), S_OK;
+  reach(StartStep::Script);
+  auto* glued = handler<AddScriptCompleted>([this](HRESULT hr, LPCWSTR) {
+    if (FAILED(hr)) return fail(runtimeError("couldn't prepare the page's bridge", hr)), S_OK;
+    if (!view_) return S_OK;
+    reach(StartStep::Navigation);
     view_->Navigate(widen(std::string(kPageOrigin) + "/").c_str());
     return S_OK;
   });
   view_->AddScriptToExecuteOnDocumentCreated(glueScript(options_.enums).c_str(), glued);
   glued->Release();
+}
+
+// The runtime's processes may end under the page: its browser process (the
+// view goes with it: a new one in the same window, with the page made
+// again, which asks for the current state itself) or a renderer (the page
+// shows an error, with reload turned off: load it again). A runtime that
+// keeps failing gets no endless loop: the window gives up and the browser
+// takes over.
+void WebViewWindow::mendProcessFailures() {
+  wv2::EventRegistrationToken token;
+  auto* failed = handler<ProcessFailed>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2ProcessFailedEventArgs* a) {
+    int kind = -1;
+    a->get_ProcessFailedKind(&kind);
+    onProcessFailed(kind);
+    return S_OK;
+  });
+  view_->add_ProcessFailed(failed, &token);
+  failed->Release();
+}
+
+void WebViewWindow::onProcessFailed(int kind) {
+  if (kind != wv2::kBrowserProcessExited && kind != wv2::kRenderProcessExited &&
+      kind != wv2::kRenderProcessUnresponsive) {
+    startup_log::write("a WebView2 helper process ended (kind " + std::to_string(kind) + "); the runtime carries on");
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  std::erase_if(failures_, [&](auto t) { return now - t > kFailureWindow; });
+  failures_.push_back(now);
+  if (failures_.size() > kFailuresMended) {
+    startup_log::write("the WebView2 Runtime failed " + std::to_string(failures_.size()) +
+                       " times within 5 minutes: giving up on the window");
+    return fail(windowGaveUp(WindowGaveUp::KeepsFailing, std::to_string(failures_.size()) +
+                                                             " times within 5 minutes"));
+  }
+  // The page that was there is gone, and every answer meant for it.
+  if (release_.isReleased()) {
+    release_.released(false);
+    pageAsleep(false);
+  }
+  pageGone();
+  if (kind == wv2::kBrowserProcessExited) {
+    startup_log::write("the WebView2 browser process ended: making a new view");
+    dropView();
+    watchStart();
+    if (Error err = startRuntime()) fail(err);
+    return;
+  }
+  startup_log::write(kind == wv2::kRenderProcessExited ? "the page's renderer ended: loading the page again"
+                                                       : "the page's renderer hangs: loading the page again");
+  if (view_) view_->Reload();
+}
+
+// The runtime gets kStartLimit to bring the page to its first call, at the
+// window's start and again after a new view: a runtime that never answers
+// (hung, or stuck in an update) leaves no empty window behind.
+void WebViewWindow::watchStart() {
+  if (!window_) return;
+  if (step_ == StartStep::Done) reach(StartStep::Environment);
+  SetTimer(window_, kStartTimer, static_cast<UINT>(std::chrono::milliseconds(kStartLimit).count()), nullptr);
+}
+
+void WebViewWindow::onStartTimer() {
+  KillTimer(window_, kStartTimer);
+  if (step_ == StartStep::Done) return;
+  startup_log::write("the window didn't come up within " + std::to_string(kStartLimit.count()) +
+                     " s: still waiting for " + startStepText(step_));
+  fail(windowGaveUp(WindowGaveUp::StartHung, startStepText(step_)));
 }
 
 // The window class for one run, with the executable's icon and the page's

@@ -92,11 +92,16 @@ bool makePrivateDir(const std::filesystem::path& p, std::error_code& ec) {
   return fail();
 }
 
-// Windows keeps the environment in UTF-16.
+// From Windows itself, in UTF-16 (TMP, TEMP, the profile's folder, as
+// Windows picks it): the C runtime's _wgetenv would turn letters outside the
+// ANSI code page into "?" under the narrow main.
 std::filesystem::path tempDirNamed() {
-  for (const wchar_t* name : {L"TMP", L"TEMP"})
-    if (const wchar_t* v = _wgetenv(name); v && *v) return v;
-  return "temporary folder";
+  wchar_t buf[MAX_PATH + 2];
+  DWORD n = GetTempPathW(static_cast<DWORD>(std::size(buf)), buf);
+  if (n == 0 || n >= std::size(buf)) return "temporary folder";
+  std::wstring dir(buf, n);
+  while (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
+  return dir;
 }
 
 void setEnv(const std::string& name, const std::optional<std::string>& value) {
