@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "base/hash.h"
+#include "base/startup_log.h"
 #include "base/step_hook_internal.h"
 #include "platform/http.h"
 #include "release/download_digest.h"
@@ -116,10 +117,11 @@ Error get(const Context& ctx, const Asset& asset, const std::string& dest, const
 
 Error download(const Context& ctx, const Asset& asset, const std::string& dest, const Progress& progress) {
   Error err = get(ctx, asset, dest, progress);
-  if (err) {
-    std::error_code ignored;
-    fs::remove(toPath(dest), ignored);
-  }
+  std::error_code ignored;
+  if (err) fs::remove(toPath(dest), ignored);
+  // One line per download; resumed bytes join it once downloads resume.
+  startup_log::write("download " + startup_log::withoutQuery(asset.URL) +
+                     (err ? ": " + err.text() : ": " + std::to_string(fs::file_size(toPath(dest), ignored)) + " bytes"));
   return err;
 }
 
