@@ -19,7 +19,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # address, …) from CONFIG, written at configure time from the cache.
   set(ENV{SKID_PAGE_CONFIG} "${CONFIG}")
   # The npm packages that went into the page, for the third-party notices.
-  set(ENV{SKID_PAGE_PACKAGES} "${DIST}/../bundled-packages.json")
+  cmake_path(GET DIST PARENT_PATH page_dir)
+  set(ENV{SKID_PAGE_PACKAGES} "${page_dir}/bundled-packages.json")
   execute_process(
     COMMAND "${NPM}" run build -- --outDir "${DIST}" --emptyOutDir --logLevel warn
     WORKING_DIRECTORY "${FRONTEND}"

@@ -1,4 +1,5 @@
 import { readFileSync, writeFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vitest/config";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
@@ -67,9 +68,9 @@ function bundledPackages(): Plugin {
 function packagesOf(files: string[]) {
   const found = new Map<string, { name: string; version: string; license: string; dir: string }>();
   for (const file of files) {
-    const m = /^(.*[\\/]node_modules[\\/])((?:@[^\\/]+[\\/])?[^\\/]+)/.exec(file.replace(/^\0/, ""));
+    const m = /^(.*node_modules[\\/])((?:@[^\\/]+[\\/])?[^\\/]+)/.exec(file.replace(/^\0/, ""));
     if (!m) continue;
-    const dir = m[1] + m[2];
+    const dir = resolve(m[1] + m[2]);
     if (found.has(dir)) continue;
     const meta = JSON.parse(readFileSync(dir + "/package.json", "utf8"));
     found.set(dir, { name: meta.name, version: meta.version, license: meta.license ?? "", dir });

@@ -41,7 +41,10 @@ int main(int argc, char** argv) {
                         ". Settings \u203a Help copies a report for whoever helps you.");
   }
   // The crash tests' switch: a development build crashes here on purpose.
-  if (line.testCrash && devBuild()) platform::crashNow();
+  if (line.testCrash && devBuild()) {
+    startup_log::flush();
+    platform::crashNow();
+  }
 
   shell::Options options = windowOptions(*app, table, shell::pageAssets());
   platformSetup(*app, options, line.args);
