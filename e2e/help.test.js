@@ -27,11 +27,16 @@ function secrets(token, code) {
   ];
 }
 
-function assertHoldsNone(text, token, code, where) {
-  for (const [what, value] of secrets(token, code)) assert.equal(text.includes(value), false, `${where} holds ${what}`);
-  // The home folder's own name as a path element ("…/home/…").
-  assert.doesNotMatch(text, /[\/\\]home([\/\\]|$)/m, `${where} names the home folder`);
+// The log stays on the player's machine and may hold their paths; a
+// report, which they paste elsewhere, names no home folder either.
+function assertHoldsNone(text, token, code, where, { paths = false } = {}) {
+  for (const [what, value] of secrets(token, code)) {
+    if (what === "the home folder" && !paths) continue;
+    assert.equal(text.includes(value), false, `${where} holds ${what}`);
+  }
   assert.doesNotMatch(text, /\bAnn\b/, `${where} names the player`);
+  // The home folder's own name as a path element ("…/home/…").
+  if (paths) assert.doesNotMatch(text, /[\/\\]home([\/\\]|$)/m, `${where} names the home folder`);
 }
 
 test("Help: the facts, Copy report without secrets, and a log of each step", async () => {
@@ -43,7 +48,7 @@ test("Help: the facts, Copy report without secrets, and a log of each step", asy
   await page.getByRole("button", { name: "Sign in with Discord" }).click();
   await showing(page, "ready");
   await page.getByRole("button", { name: "PLAY" }).click();
-  await waitFor(() => existsSync(world.launched));
+  await waitFor(async () => existsSync(world.launched));
   const played = JSON.parse(readFileSync(world.launched, "utf8"));
   const code = played.args[played.args.indexOf("--launch-code") + 1];
   assert.match(code, /^launch-/);
@@ -55,7 +60,7 @@ test("Help: the facts, Copy report without secrets, and a log of each step", asy
   await fact(page, "Game version").waitFor();
   await settled(page);
   const want = {
-    "Game folder": "~/.steam/steam/steamapps/common/Skid",
+    "Game folder": world.steamGame,
     "Game version": "1.2",
     "Signed in": "Yes",
     "Last crash": "None",
@@ -73,9 +78,11 @@ test("Help: the facts, Copy report without secrets, and a log of each step", asy
   await page.getByRole("button", { name: "Copied" }).waitFor();
   const report = await page.evaluate(() => navigator.clipboard.readText());
   assert.match(report, /^Skid LAN CE Launcher support report\n/);
-  assert.match(report, /^Game folder: ~\/\.steam\/steam\/steamapps\/common\/Skid$/m);
+  assert.ok(report.includes(`\nGame folder: ${world.steamGame}\n`), report);
+  // Paths in the home folder start with "~".
+  assert.match(report, /starting Skid through the native Steam: ~\/\.steam\/steam\/steam\.exe/);
   assert.match(report, /^Signed in: Yes$/m);
-  assertHoldsNone(report, token, code, "the report");
+  assertHoldsNone(report, token, code, "the report", { paths: true });
 
   // The log: each step, with its end, and none of the secrets.
   const log = readFileSync(path.join(world.env.APPDATA, "Skid LAN CE", "launcher.log"), "utf8");

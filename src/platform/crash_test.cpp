@@ -4,10 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <algorithm>
+#include <vector>
 #include <sstream>
 
 #include "base/fsio.h"
 #include "base/tempdir.h"
+#include "platform/os/os.h"
+#include "platform/platform.h"
 
 namespace skid::platform {
 namespace {
@@ -21,16 +26,42 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
+// The folder a crash test works in. A death test's child may run the test
+// from its start again (Windows always does): it takes the folder its
+// parent made, from the environment, instead of making one of its own.
+class CrashFolder {
+ public:
+  CrashFolder() {
+    if (std::string given = getEnv(kVariable); !given.empty()) {
+      path_ = fsio::toPath(given);
+      return;
+    }
+    auto made = TempDir::make("", "skid-crash-*");
+    if (!made) return;
+    made_.emplace(std::move(*made));
+    path_ = made_->path();
+    os::setEnv(kVariable, fsio::fromPath(path_));
+  }
+  ~CrashFolder() {
+    if (made_) os::setEnv(kVariable, std::nullopt);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  static constexpr const char* kVariable = "SKID_CRASH_TEST_DIR";
+  std::optional<TempDir> made_;
+  fs::path path_;
+};
+
 // A crash in a child process leaves its trace (Windows: a minidump; Linux:
 // the signal and a backtrace in the log) and the note naming it; the next
 // start takes the note once, and the latest crash stays named after that.
 TEST(CrashDeathTest, LeavesItsTraceAndANoteTakenOnce) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto dir = TempDir::make("", "skid-crash-*");
-  ASSERT_TRUE(dir);
-  const std::string data = fsio::fromPath(dir->path());
-  const std::string log = fsio::fromPath(dir->path() / "launcher.log");
-  std::ofstream(dir->path() / "launcher.log") << "before the crash\n";
+  CrashFolder dir;
+  ASSERT_FALSE(dir.path().empty());
+  const std::string data = fsio::fromPath(dir.path());
+  const std::string log = fsio::fromPath(dir.path() / "launcher.log");
+  std::ofstream(dir.path() / "launcher.log") << "before the crash\n";
 
   EXPECT_DEATH(
       {
@@ -42,7 +73,7 @@ TEST(CrashDeathTest, LeavesItsTraceAndANoteTakenOnce) {
   std::string left = lastCrashFile(data);
   ASSERT_FALSE(left.empty());
 #ifdef _WIN32
-  EXPECT_EQ(fsio::toPath(left).parent_path(), dir->path());
+  EXPECT_EQ(fsio::toPath(left).parent_path(), dir.path());
   EXPECT_EQ(fsio::toPath(left).extension(), ".dmp");
   ASSERT_TRUE(fs::exists(fsio::toPath(left)));
   // A minidump starts with its signature.
@@ -65,12 +96,11 @@ TEST(CrashDeathTest, LeavesItsTraceAndANoteTakenOnce) {
 #ifdef _WIN32
 // Only the newest dumps stay.
 TEST(CrashDeathTest, KeepsTheNewestDumps) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  auto dir = TempDir::make("", "skid-crash-*");
-  ASSERT_TRUE(dir);
+  CrashFolder dir;
+  ASSERT_FALSE(dir.path().empty());
   for (const char* old : {"crash-20200101-000000.dmp", "crash-20200102-000000.dmp", "crash-20200103-000000.dmp"})
-    std::ofstream(dir->path() / old) << "old";
-  const std::string data = fsio::fromPath(dir->path());
+    std::ofstream(dir.path() / old) << "old";
+  const std::string data = fsio::fromPath(dir.path());
   EXPECT_DEATH(
       {
         installCrashHandler(data, "");
@@ -78,7 +108,7 @@ TEST(CrashDeathTest, KeepsTheNewestDumps) {
       },
       "");
   std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(dir->path()))
+  for (const auto& e : fs::directory_iterator(dir.path()))
     if (e.path().extension() == ".dmp") left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
   ASSERT_EQ(left.size(), static_cast<size_t>(kCrashDumpsKept));
