@@ -7,7 +7,6 @@
 #include <optional>
 #include <algorithm>
 #include <vector>
-#include <sstream>
 
 #include "base/fsio.h"
 #include "base/tempdir.h"
@@ -19,12 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string slurp(const fs::path& p) { return fsio::readFile(fsio::fromPath(p)).value_or(""); }
 
 // The folder a crash test works in. A death test's child may run the test
 // from its start again (Windows always does): it takes the folder its
