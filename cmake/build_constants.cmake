@@ -22,6 +22,7 @@ set(SKID_BUILTIN_UPDATES_BASE "http://updates.skid-lan-ce.invalid" CACHE STRING 
 set(SKID_BUILTIN_UPDATE12_URL "" CACHE STRING "hosted 1.2 update; empty: <update file host>/skid-1.2-update/1.2/skid-1.2-update.zip")
 set(SKID_UPDATE12_SHA256 "" CACHE STRING "pinned SHA-256 of the hosted 1.2 update (64 lower-case hex digits)")
 set(SKID_STEAM_APP_ID "0" CACHE STRING "the game's Steam app id")
+set(SKID_SOURCE_URL "https://source.skid-lan-ce.invalid/launcher" CACHE STRING "where the launcher's source is published (the About view)")
 # The publisher's minisign public key (its base64 line, "RW..."): the release
 # feed must carry its signature. A release build can't be configured without
 # one: a keyless launcher would run whatever installer the feed host names.

@@ -18,6 +18,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
   # one dist folder. The page takes its build values (the built-in site
   # address, …) from CONFIG, written at configure time from the cache.
   set(ENV{SKID_PAGE_CONFIG} "${CONFIG}")
+  # The npm packages that went into the page, for the third-party notices.
+  cmake_path(GET DIST PARENT_PATH page_dir)
+  set(ENV{SKID_PAGE_PACKAGES} "${page_dir}/bundled-packages.json")
   execute_process(
     COMMAND "${NPM}" run build -- --outDir "${DIST}" --emptyOutDir --logLevel warn
     WORKING_DIRECTORY "${FRONTEND}"
@@ -119,6 +122,7 @@ file(CONFIGURE OUTPUT "${SKID_PAGE_DIR}/page_config.json" @ONLY CONTENT [[{
 
 add_custom_command(
   OUTPUT "${SKID_PAGE_DIR}/page_assets.cpp"
+  BYPRODUCTS "${SKID_PAGE_DIR}/bundled-packages.json"
   COMMAND "${CMAKE_COMMAND}" "-DNPM=${SKID_NPM}" "-DFRONTEND=${SKID_FRONTEND_DIR}"
           "-DDIST=${SKID_PAGE_DIR}/dist" "-DOUT=${SKID_PAGE_DIR}/page_assets.cpp"
           "-DCONFIG=${SKID_PAGE_DIR}/page_config.json"

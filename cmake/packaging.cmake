@@ -22,7 +22,10 @@ install(TARGETS skid-launcher RUNTIME DESTINATION games)
 install(FILES ${linux}/${SKID_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${linux}/${SKID_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${linux}/${SKID_APP_ID}.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${linux}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${SKID_PACKAGE_NAME})
+# The copyright file and the notices the About view shows are written when
+# skid-launcher is linked (src/CMakeLists.txt), from what it holds.
+install(FILES ${CMAKE_BINARY_DIR}/package-docs/copyright ${CMAKE_BINARY_DIR}/THIRD-PARTY-NOTICES.txt
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${SKID_PACKAGE_NAME})
 
 # The changelog of this version (dated when configured, or at
 # SOURCE_DATE_EPOCH) and the manual page, compressed as Debian wants them:

@@ -1,4 +1,5 @@
-import { readFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
+import { resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { defineConfig, type Plugin } from "vitest/config";
 import { svelte } from "@sveltejs/vite-plugin-svelte";
@@ -43,6 +44,40 @@ const woff2Only = {
   },
 };
 
+// The npm packages whose files went into the bundle (script, styles, fonts),
+// for the launcher's third-party notices: written where SKID_PAGE_PACKAGES
+// names, by the build that CMake runs.
+function bundledPackages(): Plugin {
+  return {
+    name: "skid-bundled-packages",
+    apply: "build",
+    generateBundle(_, bundle) {
+      const out = process.env.SKID_PAGE_PACKAGES;
+      if (!out) return;
+      const files: string[] = [];
+      for (const item of Object.values(bundle)) {
+        if (item.type === "chunk") files.push(...Object.keys(item.modules));
+        else files.push(...(item.originalFileNames ?? []));
+      }
+      writeFileSync(out, JSON.stringify(packagesOf(files), null, 2) + "\n");
+    },
+  };
+}
+
+// Each package once, from the paths of its files below node_modules.
+function packagesOf(files: string[]) {
+  const found = new Map<string, { name: string; version: string; license: string; dir: string }>();
+  for (const file of files) {
+    const m = /^(.*node_modules[\\/])((?:@[^\\/]+[\\/])?[^\\/]+)/.exec(file.replace(/^\0/, ""));
+    if (!m) continue;
+    const dir = resolve(m[1] + m[2]);
+    if (found.has(dir)) continue;
+    const meta = JSON.parse(readFileSync(dir + "/package.json", "utf8"));
+    found.set(dir, { name: meta.name, version: meta.version, license: meta.license ?? "", dir });
+  }
+  return [...found.values()].sort((a, b) => a.name.localeCompare(b.name));
+}
+
 const lucideIcons = fileURLToPath(new URL("./node_modules/@lucide/svelte/dist/icons/", import.meta.url));
 
 // The page is compiled into the launcher: one script, one style sheet and the
@@ -50,7 +85,7 @@ const lucideIcons = fileURLToPath(new URL("./node_modules/@lucide/svelte/dist/ic
 export default defineConfig(() => {
   const config = pageConfig();
   return {
-    plugins: [svelte(), securityPolicy(config)],
+    plugins: [svelte(), securityPolicy(config), bundledPackages()],
     base: "/",
     resolve: {
       // Lucide's icon data lives in the module part of each icon's component,

@@ -266,3 +266,28 @@ test("the browser in place of the window: a second start opens the page again, a
     await world.close();
   }
 });
+
+// The development build's crash switch raises an access violation: the
+// launcher writes a minidump into the data folder, and the next start says
+// so once (CrashNotice) and names the dump in its log and support report.
+test("a crash leaves a minidump, and the next start tells of it once", async () => {
+  const world = new WineWorld();
+  await world.layOut();
+  try {
+    const crashed = world.start(["--test-crash", "--browser"]);
+    const code = await new Promise((r) => crashed.once("exit", (c) => r(c)));
+    assert.notEqual(code, 0, "the crash switch ended the launcher normally");
+    const dumps = readdirSync(world.dataDir).filter((f) => /^crash-\d{8}-\d{6}\.dmp$/.test(f));
+    assert.equal(dumps.length, 1, `no minidump in ${readdirSync(world.dataDir).join(", ")}`);
+    assert.equal(readFileSync(path.join(world.dataDir, dumps[0])).subarray(0, 4).toString(), "MDMP");
+
+    await world.launch(["--browser"]);
+    const notice = await world.call("CrashNotice");
+    assert.match(notice, /^The launcher stopped unexpectedly last time\. It left .*crash-\d{8}-\d{6}\.dmp\./);
+    assert.equal(await world.call("CrashNotice"), "", "the notice comes once");
+    assert.match((await world.call("Support")).crashFile, new RegExp(`${dumps[0].replaceAll(".", "\\.")}$`));
+    assert.match(readFileSync(path.join(world.dataDir, "launcher.log"), "utf8"), /the last start stopped unexpectedly; it left .*\.dmp/);
+  } finally {
+    await world.close();
+  }
+});

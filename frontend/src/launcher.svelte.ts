@@ -255,6 +255,16 @@ export class Launcher {
     }, noticeShownFor);
   }
 
+  // The word on a crash of the last start, which the launcher gives once.
+  async tellCrash(): Promise<void> {
+    try {
+      const text = await this.api.CrashNotice();
+      if (text) this.tell(text);
+    } catch {
+      // nothing to tell
+    }
+  }
+
   // Whether the game runs now; a failed look changes nothing.
   async checkRunning(): Promise<void> {
     try {

@@ -3,16 +3,19 @@
 // (src/app/app_bindings.cpp); do not edit. After changing that table, run the
 // test with SKID_WRITE_PAGE_OPERATIONS=1 to write this file again.
 export const operations = {
+  About: [],
   CancelSignIn: [],
   CancelWork: [],
   CheckFiles: [],
   ChooseFolder: ["text"],
   ChooseImage: ["text"],
+  CrashNotice: [],
   GameRunning: [],
   InstallAt: ["text"],
   InstallGame: [],
   InstallGameFiles: ["text", "text", "text"],
   Installs: [],
+  OpenLogFolder: [],
   OpenSite: ["text"],
   PatchItems: [],
   Play: ["integer", "integer", "text"],
@@ -26,6 +29,7 @@ export const operations = {
   SignIn: [],
   SignOut: [],
   State: [],
+  Support: [],
   UpdateLauncher: [],
   Updates: [],
   VerifyInSteam: [],

@@ -72,6 +72,33 @@ export interface Install {
   patch: string;
 }
 
+// The support report, from `Support`: paths and log lines come with the
+// player's home folder and user name already taken out.
+export interface SupportReport {
+  version: string;
+  build: string;
+  system: string;
+  webRuntime: string;
+  dataDir: string;
+  gameDir: string;
+  gameVersion: string;
+  patchVersion: string;
+  // The latest file check's count of bad files; null when none ran.
+  badFiles: number | null;
+  signedIn: boolean;
+  crashFile: string;
+  log: string[];
+}
+
+// The About view's facts, from `About`.
+export interface AboutInfo {
+  version: string;
+  license: string;
+  source: string;
+  // The third-party notices the build wrote; "" when the file is missing.
+  notices: string;
+}
+
 // The game's settings: setting name to text.
 export type Settings = Record<string, string>;
 
@@ -125,6 +152,10 @@ export interface Results {
   CancelWork: void;
   Updates: Updates;
   UpdateLauncher: void;
+  Support: SupportReport;
+  OpenLogFolder: void;
+  CrashNotice: string;
+  About: AboutInfo;
 }
 // A result for a name the launcher doesn't have fails here.
 type OnlyOperations<T extends Operation> = T;

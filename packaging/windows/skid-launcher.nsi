@@ -53,6 +53,13 @@ SetCompressor /SOLID lzma
 !ifdef SIGN_FILE
   !uninstfinalize '"${SIGN_FILE}" "%1"' = 0
 !endif
+; NOTICES: the third-party notices the build wrote beside the launcher
+; (THIRD-PARTY-NOTICES.txt), installed beside it; a release must have them.
+!ifndef NOTICES
+  !ifndef DEVELOPMENT_BUILD
+    !error "NOTICES is missing: give the notices the build wrote (-DNOTICES=.../THIRD-PARTY-NOTICES.txt)"
+  !endif
+!endif
 !ifndef OUTFILE
   !define OUTFILE "Skid-LAN-CE-Launcher-${VERSION}-windows-x64-setup.exe"
 !endif
@@ -139,6 +146,9 @@ Section "Install"
     Abort
   ${EndIf}
   SetOverwrite on
+  !ifdef NOTICES
+    File "/oname=THIRD-PARTY-NOTICES.txt" "${NOTICES}"
+  !endif
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\${EXE}" "" "$INSTDIR\${EXE}" 0
 
@@ -177,6 +187,7 @@ Section "Uninstall"
   ; nothing else was left in it.
   Delete "$INSTDIR\${EXE}"
   Delete "$INSTDIR\uninstall.exe"
+  Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${NAME}.lnk"
 

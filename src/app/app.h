@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "base/error.h"
 #include "base/progress.h"
 #include "bindings.h"
+#include "support.h"
 #include "local/installs.h"
 #include "local/settings.h"
 #include "online/client.h"
@@ -192,6 +194,18 @@ class App {
   // Asks Steam to check the game's files: "steam://validate/" + the game's
   // app id, built here, so the page names no address.
   void VerifyInSteam();
+  // Help: the support report (the log's last lines and the facts a helper
+  // asks for, nothing that names the player), opening the data folder
+  // that holds the log, and the word on a crash of the last start, given
+  // once.
+  SupportReport Support();
+  AboutInfo About();
+  Error OpenLogFolder();
+  std::string CrashNotice();
+  void setCrashNotice(std::string text);
+  // Remembers how many bad files the latest file check found.
+  void noteFileCheck(std::size_t bad);
+
   // The service's client with the stored session token.
   online::Client client() const;
   OnlineLimits onlineLimits;
@@ -207,6 +221,8 @@ class App {
   CancelFunc stopSignIn_;
   std::string signInAddress_;  // what the running sign-in opened; empty when none runs
   CancelFunc stopWork_;
+  std::optional<std::size_t> lastBadFiles_;  // the latest file check's count of bad files
+  std::string crashNotice_;                  // said once, then ""
 };
 
 // The App of this process: "SKID_EVENT_URL" when non-empty, else the built-in address.

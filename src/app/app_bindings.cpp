@@ -2,43 +2,49 @@
 // arguments: the one table of them. The page's list (frontend/src/operations.ts)
 // is written from it, and a test (app_bindings_test.cpp) fails when they differ.
 #include "app.h"
+#include "op_log.h"
 
 namespace skid {
 
 void App::bind(Bindings& t) {
   t.bind<>("CancelWork", [this] { CancelWork(); });
   t.bind<>("Settings", [this] { return Settings(); });
-  t.bind<local::Settings>("SaveSettings", [this](const local::Settings& s) { return SaveSettings(s); });
-  t.bind<std::string>("SetGameDir", [this](const std::string& dir) { return SetGameDir(dir); });
+  t.bind<local::Settings>("SaveSettings", logged("SaveSettings", [this](const local::Settings& s) { return SaveSettings(s); }));
+  t.bind<std::string>("SetGameDir", logged("SetGameDir", [this](const std::string& dir) { return SetGameDir(dir); }));
   t.bind<>("Installs", [this] { return Installs(); });
   t.bind<std::string>("InstallAt", [this](const std::string& dir) { return InstallAt(dir); });
   t.bind<>("PatchItems", [this] { return PatchItems(); });
-  t.bind<>("RemovePatch", [this] { return RemovePatch(); });
-  t.bind<>("CheckFiles", [this] { return CheckFiles(); });
+  t.bind<>("RemovePatch", logged("RemovePatch", [this] { return RemovePatch(); }));
+  t.bind<>("CheckFiles", logged("CheckFiles", [this] { return CheckFiles(); }));
   t.bind<std::string>("ChooseFolder", [this](const std::string& title) { return ChooseFolder(title); });
   t.bind<std::string>("ChooseImage", [this](const std::string& title) { return ChooseImage(title); });
-  t.bind<std::string>("SetUp", [this](const std::string& dir) { return SetUp(dir); });
+  t.bind<std::string>("SetUp", logged("SetUp", [this](const std::string& dir) { return SetUp(dir); }));
   // The second text is not used; the page sends "".
   t.bind<std::string, std::string, std::string>(
-      "InstallGameFiles", [this](const std::string& source, const std::string& unused, const std::string& target) {
+      "InstallGameFiles",
+      logged("InstallGameFiles", [this](const std::string& source, const std::string& unused, const std::string& target) {
         return InstallGameFiles(source, unused, target);
-      });
-  t.bind<>("InstallGame", [this] { return InstallGame(); });
+      }));
+  t.bind<>("InstallGame", logged("InstallGame", [this] { return InstallGame(); }));
   t.bind<>("Updates", [this] { return Updates(); });
-  t.bind<>("UpdateLauncher", [this] { return UpdateLauncher(); });
+  t.bind<>("UpdateLauncher", logged("UpdateLauncher", [this] { return UpdateLauncher(); }));
   t.bind<>("State", [this] { return State(); });
-  t.bind<>("SignIn", [this] { return SignIn(); });
+  t.bind<>("SignIn", logged("SignIn", [this] { return SignIn(); }));
   t.bind<>("CancelSignIn", [this] { CancelSignIn(); });
   t.bind<>("SignOut", [this] { SignOut(); });
   t.bind<std::string>("OpenSite", [this](const std::string& path) { OpenSite(path); });
   t.bind<std::int64_t, std::int64_t, std::string>(
-      "Play", [this](std::int64_t account, std::int64_t event, const std::string& nickname) {
+      "Play", logged("Play", [this](std::int64_t account, std::int64_t event, const std::string& nickname) {
         return Play(account, event, nickname);
-      });
-  t.bind<>("PlayOffline", [this] { return PlayOffline(); });
+      }));
+  t.bind<>("PlayOffline", logged("PlayOffline", [this] { return PlayOffline(); }));
   t.bind<>("ReopenSignIn", [this] { ReopenSignIn(); });
   t.bind<>("GameRunning", [this] { return GameRunning(); });
   t.bind<>("VerifyInSteam", [this] { VerifyInSteam(); });
+  t.bind<>("Support", [this] { return Support(); });
+  t.bind<>("About", [this] { return About(); });
+  t.bind<>("OpenLogFolder", [this] { return OpenLogFolder(); });
+  t.bind<>("CrashNotice", [this] { return CrashNotice(); });
 }
 
 }  // namespace skid

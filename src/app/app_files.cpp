@@ -80,6 +80,7 @@ Result<std::optional<FileCheck>> App::CheckFiles() {
     if (Error e = cancelled(bad.error())) return failure(e);
     return std::optional<FileCheck>();
   }
+  noteFileCheck(bad->size());
   std::string dir = local::GameDir();
   FileCheck check;
   check.Bad = *bad;

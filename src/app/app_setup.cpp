@@ -130,6 +130,7 @@ Error App::repair(std::string source) {
   Defer release{cancel};
   auto bad = local::CheckFiles(ctx, progress("Checking game files"));
   if (!bad) return cancelled(bad.error());
+  noteFileCheck(bad->size());
   if (bad->empty()) return {};
   return withPatch(ctx, dir, [&](const PatchDownload& patch) {
     auto [url, sum] = hosted12();

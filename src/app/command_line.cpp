@@ -21,6 +21,7 @@ CommandLine readCommandLine(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (isLink(arg)) options = false;
     if (options && arg == "--browser") line.backend = shell::Backend::Browser;
+    else if (options && arg == "--test-crash") line.testCrash = true;
     else line.args.push_back(arg);
   }
   return line;

@@ -1,5 +1,5 @@
 #pragma once
-// The launcher's command line: its one option and the launch links.
+// The launcher's command line: its options and the launch links.
 #include <string>
 #include <vector>
 
@@ -10,6 +10,9 @@ namespace skid {
 struct CommandLine {
   shell::Backend backend = shell::Backend::Desktop;
   std::vector<std::string> args;  // for platformSetup: the links, and anything else given
+  // "--test-crash": the crash tests' switch, which only a development build
+  // obeys (the process entry checks that).
+  bool testCrash = false;
 };
 
 // Reads the arguments after the program's path. Options count only before

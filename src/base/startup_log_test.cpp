@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "base/tempdir.h"
 
@@ -31,6 +33,7 @@ TEST(StartupLog, ScrubsSecrets) {
       {"steam.exe -applaunch 1 --launch-code abc123 done", "steam.exe -applaunch 1 --launch-code *** done"},
       {"nothing secret here; token= alone", "nothing secret here; token= alone"},
       {"mytoken=abc stays a word of its own", "mytoken=abc stays a word of its own"},
+      {"Authorization: Bearer eyJ.abc-1 sent", "Authorization: Bearer *** sent"},
   };
   for (const auto& c : cases) EXPECT_EQ(scrub(c.in), c.want) << c.in;
 }
@@ -44,6 +47,7 @@ TEST(StartupLog, WritesScrubbedLinesAndRotates) {
   ASSERT_EQ(fs::path(file), folder / kFileName);
   EXPECT_EQ(path(), file);
   write("start\nwith token=SECRET");
+  flush();
   std::string text = slurp(file);
   EXPECT_NE(text.find("start with token=***\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("SECRET"), std::string::npos);
@@ -56,7 +60,50 @@ TEST(StartupLog, WritesScrubbedLinesAndRotates) {
   EXPECT_FALSE(fs::exists(file));
   EXPECT_GE(fs::file_size(folder / kOldFileName), kMaxBytes);
   write("next start");
+  flush();
   EXPECT_LT(fs::file_size(file), 100u);
+}
+
+TEST(StartupLog, WithoutQuery) {
+  struct Case {
+    const char* in;
+    const char* want;
+  } cases[] = {
+      {"https://host/a/b.zip?X-Amz-Signature=abc&t=1", "https://host/a/b.zip"},
+      {"http://127.0.0.1:80/x#token=abc", "http://127.0.0.1:80/x"},
+      {"https://host/plain.zip", "https://host/plain.zip"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(withoutQuery(c.in), c.want) << c.in;
+}
+
+// Lines from many threads all arrive, each whole; a log that grows past its
+// size while the launcher runs becomes the old one, and tail() reads across
+// both files, oldest first.
+TEST(StartupLog, ManyWritersRotateAndTail) {
+  auto dir = TempDir::make("", "skid-log-*");
+  ASSERT_TRUE(dir);
+  fs::path folder = dir->path() / "data";
+  ASSERT_NE(open(folder.string()), "");
+  constexpr int threads = 4, each = 500;
+  const std::string pad(80, 'p');
+  std::vector<std::thread> writers;
+  for (int t = 0; t < threads; ++t)
+    writers.emplace_back([&, t] {
+      for (int i = 0; i < each; ++i) write("line " + std::to_string(t * each + i) + " " + pad);
+    });
+  for (auto& w : writers) w.join();
+  write("last line");
+  std::vector<std::string> lines = tail(threads * each + 1);
+  EXPECT_TRUE(fs::exists(folder / kOldFileName));
+  EXPECT_LT(fs::file_size(folder / kFileName), kMaxBytes + 64 * 1024);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("last line"), std::string::npos);
+  for (const auto& l : lines)
+    EXPECT_TRUE(l.find(" line ") != std::string::npos || l.find("last line") != std::string::npos) << l;
+  std::vector<std::string> three = tail(3);
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three.back(), lines.back());
 }
 
 TEST(StartupLog, UnusableFolderWritesNothing) {

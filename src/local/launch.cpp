@@ -93,9 +93,11 @@ Error StartGame(const std::vector<std::string>& args) {
   // library stayed behind: the game starts directly.
   const bool withoutSteam = !owner.dir.empty() && !viaSteam;
   const Command cmd = viaSteam ? viaSteam->command : gameCommand(dir, "", args);
+  // Arguments by count only: one of them may be a launch code.
+  const std::string count = " (" + std::to_string(args.size()) + " argument(s))";
   startup_log::write(viaSteam       ? "starting Skid through " + viaSteam->way
-                     : withoutSteam ? "starting Skid directly, as no Steam client is here: " + cmd.program
-                                    : "starting Skid directly: " + cmd.program);
+                     : withoutSteam ? "starting Skid directly, as no Steam client is here: " + cmd.program + count
+                                    : "starting Skid directly: " + cmd.program + count);
   if (Error err = platform::startDetached(fsio::toPath(cmd.program), cmd.args, fsio::toPath(cmd.dir))) {
     if (withoutSteam && as<platform::WineMissing>(err))
       return newError("couldn't start Skid: neither Steam nor Wine is installed; install Steam, or Wine to start Skid without it");

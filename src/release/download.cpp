@@ -16,6 +16,7 @@
 
 #include "base/fsio.h"
 #include "base/hash.h"
+#include "base/startup_log.h"
 #include "base/step_hook_internal.h"
 #include "platform/http.h"
 #include "release/download_digest.h"
@@ -419,11 +420,16 @@ Error download(const Context& ctx, const Asset& asset, const std::string& dest, 
                const FetchOptions& options) {
   fetcher f(ctx, asset, dest, progress, options);
   Error err = f.run();
-  if (options.Stats) *options.Stats = f.stats();
-  if (err) {
-    std::error_code ignored;
-    fs::remove(fsio::toPath(dest), ignored);
-  }
+  const FetchStats stats = f.stats();
+  if (options.Stats) *options.Stats = stats;
+  std::error_code ignored;
+  if (err) fs::remove(fsio::toPath(dest), ignored);
+  // One line per download: where from (no query), what came over the wire
+  // and how often it had to go on or start again.
+  startup_log::write("download " + startup_log::withoutQuery(asset.URL) + ": " +
+                     (err ? err.text() : std::to_string(fs::file_size(fsio::toPath(dest), ignored)) + " bytes") + " (" +
+                     std::to_string(stats.Fetched) + " fetched, " + std::to_string(stats.Reused) + " reused, " +
+                     std::to_string(stats.Resumes) + " resumes, " + std::to_string(stats.Restarts) + " restarts)");
   return err;
 }
 

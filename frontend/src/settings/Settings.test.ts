@@ -22,6 +22,8 @@ test("the rail and foot before the settings are read", () => {
     ["Game", "tab-game", undefined, "false", "-1"],
     ["Folders", "tab-folders", undefined, "false", "-1"],
     ["Game-state feed", "tab-feed", undefined, "false", "-1"],
+    ["Help", "tab-help", undefined, "false", "-1"],
+    ["About", "tab-about", undefined, "false", "-1"],
   ]);
   expect(html).toMatch(/<h2 id="settings-title"[^>]*>Settings<\/h2>/);
   expect(html).toContain("Close the game before changing these; it reads them when it starts.");

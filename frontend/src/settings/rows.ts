@@ -2,7 +2,7 @@
 // in the order the sheet shows them.
 import type { IconName } from "../Icon.svelte";
 
-export type SectionId = "online" | "display" | "game" | "folders" | "feed";
+export type SectionId = "online" | "display" | "game" | "folders" | "feed" | "help" | "about";
 
 export interface Section {
   id: SectionId;
@@ -16,7 +16,14 @@ export const sections: Section[] = [
   { id: "game", label: "Game", icon: "gamepad-2" },
   { id: "folders", label: "Folders", icon: "folder-open" },
   { id: "feed", label: "Game-state feed", icon: "radio" },
+  // The launcher's own sections: a report for whoever helps, and the
+  // licences. They edit no setting.
+  { id: "help", label: "Help", icon: "life-buoy" },
+  { id: "about", label: "About", icon: "info" },
 ];
+
+// Sections that show the launcher's own panes, which need no settings file.
+export const ownSections: SectionId[] = ["help", "about"];
 
 // "feed" rows are edited only by the feed section's own controls.
 export type RowKind = "text" | "select" | "switch" | "folder" | "feed";

@@ -30,7 +30,8 @@ export class Sheet {
   changed = $derived(this.values !== null && hasChanges(this.values, this.saved));
   canSave = $derived(this.changed && !this.saving);
 
-  constructor(private readonly call: Call) {}
+  // `call` is public for the sheet's own panes (Help, About).
+  constructor(readonly call: Call) {}
 
   async load(): Promise<void> {
     try {

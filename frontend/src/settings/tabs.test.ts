@@ -4,8 +4,10 @@ import { tabKey } from "./tabs";
 test.each([
   ["online", "ArrowDown", "display"],
   ["folders", "ArrowDown", "feed"],
-  ["feed", "ArrowDown", "online"],
-  ["online", "ArrowUp", "feed"],
+  ["feed", "ArrowDown", "help"],
+  ["help", "ArrowDown", "about"],
+  ["about", "ArrowDown", "online"],
+  ["online", "ArrowUp", "about"],
   ["display", "ArrowUp", "online"],
   ["game", "ArrowLeft", null],
   ["game", "Tab", null],

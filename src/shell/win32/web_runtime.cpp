@@ -1,0 +1,13 @@
+#include "shell/web_runtime.h"
+
+#include "shell/win32/runtime.h"
+
+namespace skid::shell {
+
+std::string webRuntimeName() {
+  auto runtime = win32::findRuntime();
+  if (!runtime) return "no WebView2 Runtime";
+  return "WebView2 Runtime " + (runtime->version.empty() ? "in " + runtime->folder : runtime->version);
+}
+
+}  // namespace skid::shell
