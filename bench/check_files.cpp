@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Benchmark of the game file check: checks a generated folder of 2 GB (read
 // from the page cache) and hashes the same files with a bare 32 KiB read
 // loop into SHA-256 from the same library, then prints

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Child processes for the benchmarks: one timed run with its resource use,
 // and a long-running server whose first line of output is its address.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The checked download (release::Fetch: size and SHA-256) against the same
 // work done by standard tools, and against the hash alone.
 //

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // skid_bench_file_server FILE [DROP_EVERY]: serves FILE at /file on
 // 127.0.0.1 (a port the system picks) from a read-only mapping, so that
 // sending costs little more than the socket copy. Prints the file's address

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Memory of the launcher idle on the ready view, beside Debian's Chromium
 showing the same page in an app window (what a launcher built on a bundled
 browser would carry). Both figures are the PSS of the whole process tree.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Small requests in a row to a loopback service: Client::Session against the
 // fake Skid Online (skid-fake-online, a process of its own), COUNT requests a
 // round, one after another, as the page's refreshes make them. Figures are

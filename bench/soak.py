@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The launcher under a long session's load, through the browser shell's
 bridge: it signs in to the fake Skid Online, then answers CALLS bridge calls
 (settings, the patch's items, a folder's description, the file list) and

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Start-up time of the launcher's real window: from starting
 build/skid-launcher to the page painted in the WebKitGTK window (the loading
 view's header text is on screen), median of several runs. Runs inside a

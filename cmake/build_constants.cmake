@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Values fixed when the launcher is built. The defaults point at nothing real
 # (".invalid" hosts, an all-zero digest nothing matches); a release build
 # passes the real values with -D, for example

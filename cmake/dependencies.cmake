@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Every library comes from the system (Debian packages); nothing is vendored.
 if(WIN32)
   # The Windows build (cmake/mingw.cmake). The same target names as on Linux,

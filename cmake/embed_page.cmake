@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The page (frontend/) built by Vite and compiled into the library skid_page,
 # which gives `pageAssets()` (src/shell/page_assets.h).
 #

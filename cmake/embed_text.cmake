@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Data files built into a library as bytes of a C++ table, looked up by name.
 #
 # Included (from the top CMakeLists.txt), this file defines

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # skid_library(name [FOLDERS dir...] [EXCLUDE file...] [LIBS lib...] [PRIVATE_LIBS lib...])
 #
 # A static library of every .cpp file in this folder (and in the FOLDERS

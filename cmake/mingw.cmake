@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Cross build for Windows x64 with Debian's MinGW-w64:
 #   cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw.cmake
 # The -posix compilers: the default (win32) thread model has no std::mutex.

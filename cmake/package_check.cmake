@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Read by cpack before it makes a package (CPACK_PROJECT_CONFIG_FILE): a
 # package goes to players, so it must be a release build with a version and
 # the publisher's release key (a keyless launcher trusts any feed).

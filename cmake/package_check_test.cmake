@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # ctest package_check: cpack's check of what it may package
 # (package_check.cmake), run the way cpack reads it, for each kind of build.
 #   cmake -P package_check_test.cmake

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Linux install layout and its Debian package (cpack in the build folder
 # makes skid-lan-ce-launcher_<version>_amd64.deb): the launcher, a desktop
 # entry that makes it the handler of skid: links, its AppStream metainfo, its

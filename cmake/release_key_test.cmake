@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # ctest release_configure_needs_key: configuring a release build (no
 # development switch) without the publisher's release key fails, and says
 # how to give it, before anything is built; a keyless launcher would trust

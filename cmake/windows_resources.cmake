@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The Windows executable's resources: the icon made from the launcher's SVG
 # at build time (packaging/windows/make-icon), the application manifest and
 # the version information from SKID_VERSION. The icon is also what the

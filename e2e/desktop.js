@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The launcher's real WebKitGTK window, signed in, on a virtual X display of
 // its own: the pieces every window test starts and ends with.
 import assert from "node:assert/strict";

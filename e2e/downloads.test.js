@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Downloads over a bad connection, end to end: a 40 MB Windows Patch set up
 // through a release host that drops, stalls and ignores ranges, a set-up
 // cancelled half-way and started again, and the work view's line of bytes,

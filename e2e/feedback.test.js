@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page under slow answers: finished work shows as finished while the
 // update status is still on its way, every button that waits for an answer
 // says so until it comes, damage found from the wizard is shown, and

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Checking and repairing the game files end to end: the files view per kind
 // of copy and number of bad files, and a repair followed by a new check.
 import { test } from "node:test";

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The frame around the views end to end: PLAY waits while the game runs,
 // the footer bar keeps one height whatever view it holds, and the feed's
 // port is checked where it is typed.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Help and About in the settings sheet end to end: after a set-up, a
 // sign-in and a play, the Help section shows the facts a helper asks for,
 // "Copy report" puts a report on the clipboard that names no token, launch

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The home screen end to end: the real launcher's browser shell against the
 // fake world, in Chromium, each test in a world of its own. Every view is
 // scanned for accessibility and kept as a 960 × 600 picture in screenshots/.

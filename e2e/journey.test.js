@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A player's whole road, in one sandbox: first start, set-up of a local 1.0
 // copy, sign-in, PLAY, settings, a file check and repair, a Windows Patch
 // release at the next start, a launch link, offline play and sign-out.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Starts a program in a D-Bus session of its own with an unlocked keyring
 // (scripts/lib/with-keyring), as the launcher's sign-in needs. Every start
 // uses the test password, so a start opens the keyring an earlier one wrote

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Drives the real launcher in Chromium through its browser shell: the page
 // loads and its bound calls come back, and a second start's launch link
 // reaches the page as an event.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The window at its narrowest (880 px) and at its usual width (960 px) with
 // everything that takes room at once: a launcher release on offer, a long
 // display name and a long Game Account name. Every view keeps its controls

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The launcher steps aside while the game runs: the real WebKitGTK window,
 // minimized under a virtual X display with a window manager (openbox), lets
 // its page go (the web and network processes end) and makes it again when

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Small helpers for reading the launcher's page in the end-to-end tests.
 
 export const banner = (page) => page.locator(".banner");

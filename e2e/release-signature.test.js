@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The release feed end to end: the launcher, given the fake world's public
 // key, takes only a feed that key signed for this file and version; a feed
 // changed after signing, one without its signature, one signed for

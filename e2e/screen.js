@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real window's screen under a virtual X display: start the display,
 // read it with xwd (as bench/startup does), find the accent colour, keep a
 // picture as PNG.

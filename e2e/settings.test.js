@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings sheet end to end: every section, the tab rail's keys, the
 // feed pane, saving, the refusal while the game runs, and removing the
 // Windows Patch, which brings the wizard back.

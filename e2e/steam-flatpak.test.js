@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Steam from Flathub end to end: the fake world's Steam root sits where
 // Steam's Flatpak keeps it (no ~/.steam/steam, no steam.exe), and a recorder
 // on the PATH stands in for the `flatpak` program. The launcher's browser

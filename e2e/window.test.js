@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real window: the launcher in its WebKitGTK window under a virtual X
 // display, against the fake world, reaches the ready view with its text at
 // the size the page asks for. The screen is read with xwd (as bench/startup

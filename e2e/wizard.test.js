@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The set-up wizard end to end: the real launcher's browser shell against the
 // fake world in Chromium, its dialogs answered through SKID_TEST_DIALOGS.
 import { test } from "node:test";

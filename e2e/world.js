@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // One end-to-end world per test: a fake world in a sandbox of its own
 // (testing/fake-world), a release host of the test's own in front of it, the
 // launcher's browser shell in a private D-Bus session with its own keyring,

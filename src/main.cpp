@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The process entry: migrate old data folders, open the launcher's log,
 // make the App, set the window options, read launch links and take the
 // single-instance lock, then run the window shell until the window closes.

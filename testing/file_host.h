@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A file host on 127.0.0.1 for tests and benchmarks: a real cpp-httplib
 // server on a port the system picks, serving routes that a test sets up, each

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A file host on 127.0.0.1 with a bad connection, for the download tests, the
 // end-to-end tests and bench/download: a real cpp-httplib server that

@@ -1,4 +1,9 @@
 #!/usr/bin/env python3
+
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """make-zip.py SPEC.json OUT.zip: writes a zip with Python's zipfile.
 
 SPEC: {"zip64": false, "entries": [{"name": "a\\b.txt", "data": "text",

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // skid-make-manifest GAMEDIR [DLLDIR]: prints the manifest of a clean game
 // folder (and its runtime libraries), one "sum size path" row per file,
 // sorted by path in byte order, as the launcher's built-in manifest is.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The fake release files of the fake world: a Windows Patch zip carrying
 // the fake game installer (testing/fake_installer), the hosted Skid 1.2

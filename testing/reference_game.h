@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The reference game: a small, complete game folder whose files match the
 // launcher's built-in manifest exactly. We don't ship the real game's files;

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // skid-reference-game: writes the reference game for tests and the demo.
 //   skid-reference-game game DIR [1.2|1.2alt|1.0]   the game folder
 //   skid-reference-game dlls DIR                     the runtime libraries

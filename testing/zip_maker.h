@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Zips for tests, written by Python's zipfile (testing/make-zip.py) so that
 // the archives come from a real tool. The Windows build, under Wine with no

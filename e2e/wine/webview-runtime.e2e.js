@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Windows launcher's window under Wine, with a WebView2 Runtime of our
 // own (testing/fake_webview2): it renders nothing but answers the calls the
 // window makes and plays the page's first call, and it can be told to hang

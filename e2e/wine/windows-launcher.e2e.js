@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The Windows launcher end to end: its browser shell running under Wine
 // against the fake world, driven in Chromium the way a player would use it.
 // The Steam copy is set up (the Windows Patch's installer is a Windows

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The end-to-end world for the Windows launcher: the same fake world and
 // release host on 127.0.0.1, with the Windows build's launcher run under
 // Wine in the prefix scripts/test-windows keeps up (WINEPREFIX, a running

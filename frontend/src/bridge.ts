@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page's one way to the launcher: bound calls and events, whichever shell
 // shows the page.
 //   call   {"id": n, "method": "State", "args": [...]}

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Puts text on the clipboard. The asynchronous clipboard where the page may
 // use it (a secure context: the browser shell's loopback address, the
 // window's own scheme); else the older copy command on a hidden field.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // All the page's state and the operations on it. Only App creates one; the
 // views get what they show and the operations they start as props.
 import type { Api, FileCheck, Install, Progress, SkidEvent, State, Updates } from "./records";

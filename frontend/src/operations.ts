@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The launcher's bound operations and the kinds of their arguments, written by
 // the native test BoundOperations.PageListIsTheApps from the App's table
 // (src/app/app_bindings.cpp); do not edit. After changing that table, run the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page's copy of the launcher's bound `Platform` enumeration.
 export const Platform = {
   Windows: "windows",

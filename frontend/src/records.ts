@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The records the launcher sends the page, and its bound calls, typed. Field
 // names are the JSON keys as they arrive.
 import { call, on } from "./bridge";

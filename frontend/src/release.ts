@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Whether the launcher may let the page go while its window is out of sight
 // (it makes a fresh page when the window comes back): only when nothing the
 // player started or typed would go with it.

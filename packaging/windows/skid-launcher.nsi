@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 ; The Windows installer of Skid LAN CE Launcher: a per-user install (no
 ; administrator rights), a Start-menu entry, the "skid" link scheme and an
 ; uninstaller. "/S" installs silently, which is how the launcher updates

@@ -1,3 +1,7 @@
+# SPDX-FileCopyrightText: Skid LAN CE developers
+#
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 ; Waits until no launcher of this user's session runs. The launcher owns the
 ; mutex "Local\${INSTANCE_ID}-<the user's SID>" while it runs (its user's
 ; own: another user of the session can't hold it); waiting on it ends when the

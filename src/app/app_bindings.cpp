@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The operations the page can call, by name, with the types of their
 // arguments: the one table of them. The page's list (frontend/src/operations.ts)
 // is written from it, and a test (app_bindings_test.cpp) fails when they differ.

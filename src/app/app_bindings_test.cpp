@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page's list of bound operations (frontend/src/operations.ts) is written
 // from the App's own table, and this test fails when the two differ: a
 // renamed operation, or one whose arguments changed in number or kind, shows

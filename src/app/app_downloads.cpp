@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // How the App's downloads run: partial files kept in the data folder's
 // "downloads", and progress that carries the bytes for the work view's
 // speed and time left.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Bound operations on the game folder that need no download: settings, the
 // game folder in use, the copies found, the patch's items and removal, the
 // file check and the dialogs.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Online state and play: the operations that join Skid Online to the home
 // screen. The sign-in lives only in the stored session token.
 #include <string_view>

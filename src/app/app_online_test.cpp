@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The App's online operations against the fake Skid Online over loopback
 // HTTP, with the real keyring, a real cache file in a temporary data folder
 // and the recorder program standing in for Skid.exe.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The App's online tests' world: the fake Skid Online over loopback HTTP,
 // the real keyring (the session entry kept as it was found), a temporary

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page calls the App's operations from threads of their own, so they
 // overlap: state reads with launch links from second starts, Play, a
 // sign-in and its cancel, long operations and their cancel. These tests

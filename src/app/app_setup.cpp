@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The long operations that change the player's copy of the game: set-up,
 // install from a disc, repair and the Windows Patch update. Each runs under
 // its own time limit, refuses while the game runs where the game would hold

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The set-up, patch update and update status operations against a real
 // loopback file host serving a release feed, a Windows Patch zip that
 // carries the fake game installer, and the hosted 1.2 update.

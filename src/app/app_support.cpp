@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Help for a player who is stuck: the support report, the log's folder and
 // the word on a crash of the last start.
 #include "app.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The table of operations the page can call: name → handler. Each area of
 // the application adds its operations; the shell calls them by name with

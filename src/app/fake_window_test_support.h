@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A window for the App's tests: it writes down every call ("progress
 // [0.5,\"label\"]", "show", "folder TITLE", "file TITLE | FILTER | PATTERN",

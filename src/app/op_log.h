@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The log's lines for the page's operations that do something the player
 // may ask about: a line when one starts and one when it ends, with its

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The support report: what a helper needs to know about this launcher,
 // this machine and this copy of the game, with nothing that names the

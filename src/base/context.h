@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Cancellation and deadlines shared by every long operation, modelled on Go's
 // context: a Context is a cheap handle; a derived one ends when its parent

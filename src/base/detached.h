@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Work on a thread of its own that nobody waits for: a connection, a call
 // from the page, a transfer left to end alone.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Errors as values: a nullable, copyable handle to an immutable chain of
 // messages. Nothing throws across module boundaries; operations return an

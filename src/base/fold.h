@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Comparison of names that ignores the case of letters, as Windows
 // and Go's strings.EqualFold see them: file and registry names, HTTP

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Small file helpers shared by every module that reads or writes the
 // player's files. Paths cross the module boundary as UTF-8 text; these turn them into

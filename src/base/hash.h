@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // SHA-256 and SHA-1 digests through libgcrypt, written as lower-case hex.
 #include <memory>

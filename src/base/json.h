@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // JSON through nlohmann::ordered_json (objects keep the order they were built
 // in), with decoding rules shared by every record the launcher reads:

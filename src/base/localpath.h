@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Names taken from archives and record files: cleaning and the rule that
 // they stay inside the folder they are joined to. The rule is Windows's on

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Percent-coding of URL parts: decoding is shared by the launch-link reader
 // and the WebView2 shell's page addresses, encoding makes the game's options

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Text quoting for "%q" in messages, exactly as strconv.Quote (base/error.h).
 #include <string>

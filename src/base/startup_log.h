@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The launcher's log: a small file in the data folder that keeps each
 // start (versions, the runtime found), each long operation with its time

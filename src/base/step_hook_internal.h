@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Named steps inside the operations that rewrite a player's files (the
 // Windows Patch install, the settings and cache saves, downloads). The code

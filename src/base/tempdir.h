@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A temporary folder that is removed with everything in it when the owning
 // value goes away, on every way out of the scope that made it.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A zip archive reader over zlib: the central directory (Zip64 included),
 // stored and deflated entries, and a CRC-32 and size check while an entry is

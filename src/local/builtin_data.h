@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Data built into the launcher from src/local/data: the game manifest, the
 // version digests and the notice ids. Made from the reference game in

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The launcher cache: launcher.json in the data folder. Every load
 // reads the file, every save writes the whole file; loads never fail.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The cache file's parts under LoadCache and SaveCache, by path: only the
 // local module and its tests include this.

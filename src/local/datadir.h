@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The data folder: where the launcher keeps launcher.json and
 // settings.ini, the one-time move of a folder with an older name, and the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Where the game is: Steam's copies, the copies in the Windows list of
 // installed programs, and the folder in use. Nothing is cached and nothing

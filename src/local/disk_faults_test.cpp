@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A full disk and a read-only one under the operations that write a
 // player's files: each runs in a child process on a small tmpfs of its own
 // (an unprivileged user and mount namespace), the disk filled up before it

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The world of the fault-injection tests: the fault child (testing/
 // fault_child) runs one file operation of the launcher in a process of its

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game installer: parsing its output, running it, unpacking it from the
 // Windows Patch zip, and installing the game files from a disc.
 #include "local/installer.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The game installer "skid-install.exe" that each Windows Patch
 // zip carries, run for one operation at a time (install from a disc, update

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The world of the installer tests: a private temporary folder (TMPDIR, TMP
 // and TEMP point at it, so every "skid-install-…" and "skid-1.2-…" folder

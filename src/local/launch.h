@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Starting the game, directly or through Steam, and telling whether it runs.
 // The launcher neither waits for the game nor watches it.

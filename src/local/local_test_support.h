@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Test support for src/local: environment variables set for one test and put
 // back afterwards, and a fixture whose APPDATA is a fresh temporary folder.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The Windows Patch: a proxy dinput8.dll and a "patches" folder beside
 // Skid.exe, installed from the release zip through a staging folder, with a

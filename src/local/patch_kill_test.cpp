@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A Windows Patch install killed at each of its steps (a real child process,
 // SIGKILL), then run again: the player's own files in the game folder are
 // never touched, the folder at each step is in the state the install order

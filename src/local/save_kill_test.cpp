@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The launcher killed (a real child process, SIGKILL) in the middle of a
 // settings save, a cache save or a download: the next start reads the old
 // file or the new one, never a part, and what the killed process left

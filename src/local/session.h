@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The session token of Skid Online, kept in the platform's credential store
 // (Credential Manager on Windows, the Secret Service keyring elsewhere) and

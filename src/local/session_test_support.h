@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Test support for the session store, shared by the local and App tests:
 // whether a credential store answers at all, and a guard that leaves the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The game's settings file: settings.ini in the data folder, shared
 // with the game. The launcher knows 18 settings, rewrites only their lines and

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Steam's copies of the game: the Steam roots named in the registry, the
 // library folders each root lists, and the game's folder in them. Nothing is

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Steam's files as Steam writes them on Windows: tab-separated, nested
 // blocks, Windows paths with doubled backslashes. Shared by the VDF and Steam

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The fake world of the Steam, discovery and launch tests: a registry that
 // answers from maps, and Steam roots, libraries and game folders built in a

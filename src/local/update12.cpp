@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The update to game version 1.2 (the installer first, the hosted update
 // second) and the repair of bad files.
 #include <filesystem>

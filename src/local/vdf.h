@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Valve's text key-value format, as Steam writes libraryfolders.vdf and the
 // appmanifest_<id>.acf files. The reader is lenient and never fails: what it

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Checking a game folder against a manifest, the digests it needs, and what
 // the result means: which files the 1.2 update can restore, and which game

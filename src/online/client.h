@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The Skid Online client: one request helper that every exchange goes
 // through, the errors that tell a lost sign-in and an unreachable service

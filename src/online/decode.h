@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Decoding the service's JSON records: an object (null decodes to nothing)
 // whose keys go to fields, matched as base/json.h's field() does.

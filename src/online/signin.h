@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The browser sign-in: a one-off HTTP server on the loopback address, the
 // service's authorisation page opened in the system browser with a random

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The sign-in result page, built into the launcher from src/online/data:
 // signin_result.html with @TITLE@, @BACKGROUND@ and @BODY@ marks, and the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A small HTTP client: one request, its answer's status and headers, and the
 // body as a stream. libcurl on Linux, WinHTTP on Windows (src/platform).

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The portable half of the HTTP client; the transfers live in linux/ and win32/.
 #include <algorithm>
 #include <cctype>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The state one HTTP transfer shares between the thread that moves the bytes
 // (a worker driving libcurl or WinHTTP) and the caller reading the answer:

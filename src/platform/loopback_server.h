@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A cpp-httplib server on 127.0.0.1, serving on a thread of its own (the
 // sign-in's callback server and the tests' servers) or on the caller's (the

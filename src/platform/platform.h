@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The operating-system layer. Everything here has one implementation per
 // platform (linux/, win32/); nothing outside src/platform and src/shell

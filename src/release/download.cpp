@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Checked downloads: one pass over the body feeds the file, the SHA-256 and
 // the progress counter. The hash runs on a thread of its own (digestThread),
 // fed with the blocks already written, so that receiving, writing and hashing

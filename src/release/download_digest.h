@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A download's SHA-256 worked out on a thread of its own, so that receiving,
 // writing and hashing overlap and the hash is the only serial step. The

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The release feed: reading it, picking assets and comparing versions.
 #include <algorithm>
 #include <cctype>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The trusted comment's binding and the memory of the newest feed taken.
 #include "release/feed_stamp.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the publisher's trusted comment binds a feed to, and the newest
 // signed feed this launcher has taken, so that an older one served again (a

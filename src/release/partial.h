@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Partial downloads kept between attempts, in a folder of their own: for
 // each file name at most one "<name>.part" with the bytes so far and a

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The release feed and checked downloads. The feed is a small JSON
 // document naming the latest release and its files; downloads stream the

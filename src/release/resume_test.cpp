@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Downloads over a bad connection, against a real loopback host that drops,
 // stalls, fails and ignores ranges (testing/flaky_host.h).
 #include <gtest/gtest.h>

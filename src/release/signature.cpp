@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // minisign signatures checked with libgcrypt's Ed25519; base64 through
 // libgpg-error's decoder, which libgcrypt brings along.
 #include "release/signature.h"

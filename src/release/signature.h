@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The publisher's signature on what the launcher downloads: minisign's
 // format, Ed25519 through libgcrypt. A public key is minisign's base64 line

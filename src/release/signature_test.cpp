@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The publisher's signature over the feed, against signatures Debian's
 // minisign made for this build (testing/make-signature-fixtures).
 #include <gtest/gtest.h>

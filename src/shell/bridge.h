@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The bridge protocol shared by every backend:
 //   call   {"id": n, "method": "State", "args": [...]}

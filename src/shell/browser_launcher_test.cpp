@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real launcher started with --browser, as any web page in the player's
 // browser can reach it: what it takes in and what it serves.
 #include <gtest/gtest.h>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Scripted answers for the folder and file dialogs, so that end-to-end tests
 // can walk flows that ask the player for a path. A development build only:

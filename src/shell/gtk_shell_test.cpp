@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Opens the real WebKitGTK window (under a virtual X server) with a small
 // page of its own and checks the bridge end to end.
 #include "shell/gtk/gtk_shell.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The page's bridge object, window.__skidBridge, which every backend puts in
 // place before any of the page's own scripts run. It carries the

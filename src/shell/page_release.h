@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Releasing the page while the window is out of sight. A launcher kept open
 // beside the game holds a whole browser engine for a window nobody looks at;

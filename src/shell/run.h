@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Runs the window shell: hands this start over to a running launcher when
 // there is one, otherwise listens for later starts and shows the window.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The window shell: shows the built-in page in an embedded browser view,
 // passes the page's calls to the bound operations and carries events to the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Opening an address in the user's browser, shared by the backends.
 #include <string>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The note a start leaves in the data folder while the window's browser
 // engine comes up: written before the engine starts and removed once the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The shared half of every backend: a window whose UI thread is a plain
 // queue of work, so that the threading rules of Window show on their own.
 #include <gtest/gtest.h>

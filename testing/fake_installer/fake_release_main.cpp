@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // skid-fake-release: the fake world's release files from the command line,
 // for the demo and for trying the launcher by hand.
 //   skid-fake-release patch-zip OUT.zip [VERSION [INSTALLER]]

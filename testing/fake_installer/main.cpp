@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The fake game installer: a stand-in for "skid-install.exe" that speaks the
 // installer's command lines and output protocol for real. Tests, the
 // orchestration and the demo pack it into a Windows Patch zip

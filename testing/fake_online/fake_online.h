@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // A stand-in for Skid Online on 127.0.0.1, for tests, the end-to-end suite
 // and the demo: the authorisation page (which sends the browser straight on

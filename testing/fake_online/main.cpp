@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // skid-fake-online: the fake Skid Online as a program, for the end-to-end
 // tests and the demo. Prints its base address as the first line on standard
 // output and serves until interrupted.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A stand-in for the WebView2 Runtime's library (EmbeddedBrowserWebView.dll
 // below EBWebView\x64), for the Windows tests under Wine, where no
 // runtime runs. It exports the entry point the launcher calls and answers

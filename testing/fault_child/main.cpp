@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The fault child: runs one of the launcher's file operations in a process
 // of its own, so that a test can kill it at a named step (base/
 // step_hook_internal.h) or fill the disk under it there, and then look at

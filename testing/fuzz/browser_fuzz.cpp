@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target for the browser shell's server: raw HTTP requests through
 // httplib's request reading and every route (page files, bridge calls, the
 // event stream), with the Host and token checks. A call must reach the

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target for Skid Online's answers: a body read as the first JSON
 // value in it, decoded as each record the launcher asks for, and a failure
 // answer's message.

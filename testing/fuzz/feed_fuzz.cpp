@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target for the release feed: the JSON document, the release it
 // names, and the version comparisons made with its tag.
 #include <cstddef>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // For targets whose reader takes a file: one folder per fuzzing process,
 // made on first use, into which each input is written before it is read.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // For targets that fuzz a request handler: the whole request comes from the
 // input and the answer goes to a string, through httplib's own request

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target for the installer's output lines ("progress F label",
 // "error message"), each line of the input in turn.
 #include <cmath>

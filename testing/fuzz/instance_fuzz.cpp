@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target for the message a second start hands to the running
 // launcher (one JSON line: args and workDir).
 #include <cstddef>

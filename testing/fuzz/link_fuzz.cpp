@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target for launch links (skid://launch?event=N).
 #include <cstddef>
 #include <cstdint>

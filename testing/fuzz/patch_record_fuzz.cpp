@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target for the Windows Patch's record file (a version line, then
 // the names of the installed files).
 #include <cstddef>

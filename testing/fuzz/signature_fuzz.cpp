@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target for the feed's signature: a minisign signature file, then
 // a line "--", then the bytes it signs (the seeds are real signatures by the
 // key below, whose secret half was thrown away), any text as a public key,

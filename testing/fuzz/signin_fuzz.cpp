@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target for the sign-in's loopback callback: raw HTTP requests
 // through httplib's request reading and the launcher's handler. Only a
 // request for the right Host with the right state may hand over a code.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target for the VDF reader: any bytes must parse without a crash,
 // a sanitizer report or a stack overflow, and the tree must be walkable.
 #include <cstddef>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // libFuzzer target for the zip reader: the central directory, then every
 // entry read to its end (a damaged one must fail its read, never yield more
 // than its recorded size), then the Windows Patch's choice of files.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The single-instance modes of the test child: the other process of a
 // hand-over.
 //   handover ID ARGS...   hands ARGS and its working folder to the listener

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The child program of the tests. Started with a mode it does what the
 // process tests ask of it:
 //   record FILE ARGS...   writes its record (below) of ARGS to FILE

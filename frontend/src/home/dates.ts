@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The dates of an Event as the ready view shows them: "5 Mar 2025",
 // "5 – 7 Mar 2025", "28 Feb – 2 Mar 2025", "28 Dec – 2 Jan 2026".
 import type { SkidEvent } from "../records";

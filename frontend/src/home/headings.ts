@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Each home view's title and text.
 import type { FileCheck, Progress, SkidEvent, State } from "../records";
 import { dateRange } from "./dates";

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The page's motion: one easing, a short and a long duration, and none at all
 // when the system asks for reduced motion. The same values are in app.css for
 // the motion done by style sheets.

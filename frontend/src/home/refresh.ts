@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The silent refresh: a fresh `State` merged into what the page shows, so
 // that the player's choices survive as long as they stay valid and a notice
 // stays until the next full load.

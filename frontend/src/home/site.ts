@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Skid Online's address as the page uses it: the `siteUrl` of the state, or
 // the built-in one (the same build value the launcher itself starts with)
 // before a state has arrived.

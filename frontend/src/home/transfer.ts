@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The work view's line under the bar while a download runs: bytes in hand,
 // the smoothed speed and the time left, or "Reconnecting…" while the
 // launcher waits to try again.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Which view the page shows: the first rule that holds.
 import type { FileCheck, State, Updates } from "../records";
 

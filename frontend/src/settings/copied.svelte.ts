@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // "Copied" on a copy button for a moment after its text went to the
 // clipboard; a failed copy is reported instead. One per pane; `what` tells
 // which of the pane's buttons copied last.

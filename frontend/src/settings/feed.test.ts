@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import { describe, expect, test } from "vitest";
 import { feedOn, feedPort, feedUrl, listenValid, portValid, setFeedOn } from "./feed";
 import type { Values } from "./values";

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The game-state feed: served or not, on which port and address, and the
 // address an overlay connects to.
 import type { Values } from "./values";

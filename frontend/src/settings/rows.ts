@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sections of the settings sheet and the game settings each one edits,
 // in the order the sheet shows them.
 import type { IconName } from "../Icon.svelte";

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saving the sheet: the feed checks that stop a save, and the keys it sends.
 import { feedOn, listenValid, portValid } from "./feed";
 import { rows, type SectionId } from "./rows";

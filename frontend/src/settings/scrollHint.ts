@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Marks a scrolling box while more of it lies below ("data-more") or above
 // ("data-above") what shows, so that its style can fade the edge where it
 // continues. Looked at again on every scroll, resize and change inside.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings sheet's state and the calls its buttons make. The page root
 // makes a fresh one each time the sheet opens, so closing it drops unsaved
 // edits; the sheet's components only show it and report presses.

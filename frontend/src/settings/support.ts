@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The support report as the Help section shows it and as "Copy report"
 // puts it on the clipboard: plain text, ready to paste into a chat. The
 // launcher has already taken the player's home folder and user name out

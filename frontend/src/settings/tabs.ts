@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The keyboard on the section tabs: Arrow Down and Arrow Up step through the
 // sections, wrapping at both ends; other keys do nothing.
 import { sections, type SectionId } from "./rows";

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import { describe, expect, test } from "vitest";
 import { rowByKey } from "./rows";
 import { hasChanges, loadValues, normaliseSelect, parseSwitch, sectionChanged, selectChoices } from "./values";

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The sheet's working values: read from the settings file's texts, compared
 // with what was last saved.
 import { rows, rowsOf, type Row, type SectionId } from "./rows";

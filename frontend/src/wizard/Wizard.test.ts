@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import { render } from "svelte/server";
 import { describe, expect, test } from "vitest";
 import FilesFooter from "./FilesFooter.svelte";

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // A row of buttons as the wizard and the files view lay them out: what each
 // button does, how it looks, and where the spacer takes the free width.
 import type { IconName } from "../Icon.svelte";

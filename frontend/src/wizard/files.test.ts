@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import { describe, expect, test } from "vitest";
 import { damagedLine, dismissLabel, filesText, filesTitle, repairButtons, sourceName } from "./files";
 import type { FileCheck } from "../records";

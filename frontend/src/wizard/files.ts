@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The texts and buttons of the view that lists damaged game files.
 import type { RowItem } from "./buttons";
 import type { FileCheck } from "../records";

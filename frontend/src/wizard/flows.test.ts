@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import { describe, expect, test } from "vitest";
 import { chooseGameFolder, chooseSource, back, doneTexts, installFromDisc, repairFrom, runAction, updateLauncher, type WizardOps, type WizardState } from "./flows";
 import type { FileCheck, Install } from "../records";

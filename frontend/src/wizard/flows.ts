@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // What the wizard's, the files view's and the update chip's buttons do. The
 // page root owns the state and the shared operations; these functions get
 // both, so they run the same against the launcher and against a stub.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 import { describe, expect, test } from "vitest";
 import { installCaption, keepChoice, noGameInFolder, placeChosenFolder, selectable, steamStatus } from "./installs";
 import type { Install } from "../records";

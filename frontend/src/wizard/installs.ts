@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Which found copies the wizard offers, how it captions them, and which one
 // stays chosen.
 import type { Install } from "../records";

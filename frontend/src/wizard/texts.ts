@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The wizard's own texts: the source cards of step 1, the heading of each
 // step, and the buttons under the install list.
 import type { IconName } from "../Icon.svelte";

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The wizard's own kinds; the records it reads are the launcher's (records.ts).
 
 // Step 1 is "", step 2 one of the three sources.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Credentials in the Secret Service keyring (GNOME Keyring, KWallet) through
 // libsecret. One item per target; the secret is stored as raw bytes so that
 // any token round-trips unchanged.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The HTTP client on libcurl. Each request runs on a worker thread driving a
 // curl multi handle, so that the end of the Context wakes it at once
 // (curl_multi_wakeup) instead of at curl's next progress tick. Finished

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Single instance over a Unix domain socket: in $XDG_RUNTIME_DIR (a folder
 // only this user can enter) when there is one, else in the abstract
 // namespace. Either way a peer of another user is turned away.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Processes on Linux: the running check reads /proc; children are started
 // with posix_spawn so that nothing runs between fork and exec in a process
 // that has other threads, Windows programs through Wine (programs.h).

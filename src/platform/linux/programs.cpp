@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Starting Windows programs through Wine, and finding programs on the PATH.
 #include "platform/linux/programs.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What actually runs when the launcher starts a program on Linux: a Windows
 // program through Wine, anything else (a native program, a script) itself.

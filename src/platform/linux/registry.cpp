@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Linux has no registry. The stand-in answers the Steam values from Steam's
 // Linux install folders, so discovery finds a native Steam the same way it
 // finds the Windows one; it has no uninstall entries.

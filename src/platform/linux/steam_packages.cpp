@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Steam from Flathub and from the Snap Store keeps its root inside the
 // package's own data folder in the user's home, where no registry stand-in
 // looks; a folder left behind without its steamapps is no Steam.

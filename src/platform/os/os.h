@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The operating-system calls beneath the base layer. src/base holds no OS
 // code of its own: what it needs of the system (a thread nobody joins, a

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Credential Manager through advapi32.dll, loaded from the system folder on
 // first use and its functions taken by name.
 #include <mutex>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The HTTP client on WinHTTP. The blocking WinHTTP calls run on the
 // transfer's worker thread; the end of the Context closes the request
 // handle, which makes a pending call return at once.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Single instance over a named pipe, \\.\pipe\<id>-<user SID>: only this
 // user may open or create it (its security descriptor names the user alone),
 // remote clients are turned away, and the listener creates it as the first

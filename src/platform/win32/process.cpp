@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Processes on Windows: the Toolhelp snapshot for the running check,
 // CreateProcessW for children.
 #include <windows.h>

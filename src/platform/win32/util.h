@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Helpers of the Windows implementation: UTF-8 ⇄ UTF-16 and Windows errors.
 #include <windows.h>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "shell/browser/browser_shell.h"
 #include "shell/browser/browser_shell_internal.h"
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The browser backend: serves the page and the bridge on 127.0.0.1 for any
 // browser (end-to-end tests in Chromium, machines without a desktop).

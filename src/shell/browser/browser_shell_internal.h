@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The browser backend's server apart from its socket, for tests: every
 // route run() serves, on a server that need not listen.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The desktop backend for Linux: a GTK 3 window with a WebKitGTK 4.1 view.
 // The page is served from memory under skid-app://app/; the page's calls

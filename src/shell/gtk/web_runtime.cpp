@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "shell/web_runtime.h"
 
 #include <webkit2/webkit2.h>

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Shared by the WebView2 backend's tests: a runtime that can't start, as
 // under Wine, made on purpose so that the tests don't hang on a real one.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // COM objects of our own that the WebView2 runtime calls back: completion
 // and event handlers around a function, and the environment options.

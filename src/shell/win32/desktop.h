@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The system's browser and clipboard, as the window shell uses them, and
 // the mark the launcher leaves for the programs it starts.

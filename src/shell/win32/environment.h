@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Starting the WebView2 runtime: through Microsoft's loader library when a
 // packager put it beside the launcher, else straight from the runtime.

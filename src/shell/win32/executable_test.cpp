@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The launcher executable as Windows sees it before running it: the
 // application manifest, the version information and the icon built into
 // skid-launcher.exe.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // An owner for the dialogs the launcher shows without a window of its own
 // (the browser standing in for the window): an invisible topmost window of

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // What the launcher does when the WebView2 Runtime is missing, fails to
 // come up, or crashed the last start: it says so and offers the browser

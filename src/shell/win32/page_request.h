@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The built-in page is served from memory at an origin of our own that no
 // network answers for: the view asks us for every request under it.

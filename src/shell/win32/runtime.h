@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Finding the Microsoft Edge WebView2 Runtime that the window shell needs.
 // Without it the launcher offers its browser shell instead.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // Work for the UI thread: any thread queues a function, the UI thread's
 // message loop runs the queued functions in the order they were queued.

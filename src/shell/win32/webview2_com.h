@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The WebView2 COM interfaces this launcher calls, declared here from their
 // documented definitions. A vtable is the interface's methods in the order

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // The launcher window's size at any display scale. Sizes are given in
 // logical pixels (the page's pixels at 100 %, 96 DPI) and the window is a

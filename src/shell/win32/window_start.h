@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: Skid LAN CE developers
+//
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 // How far the window's start got, and the two ways the window gives up on
 // the WebView2 Runtime so that the browser can take over: a start that
