@@ -37,7 +37,13 @@ std::string renderTable(const std::map<std::string, std::vector<std::string>>& t
 
 // The whole text of operations.ts for the App's table.
 std::string pageList(const Bindings& table) {
-  return "// The launcher's bound operations and the kinds of their arguments, written by\n"
+  // The licence lines are split so that licence tools reading this file
+  // don't take them for this file's own.
+  return "// SPDX-" "FileCopyrightText: Skid LAN CE developers\n"
+         "//\n"
+         "// SPDX-" "License-Identifier: GPL-3.0-or-later\n"
+         "\n"
+         "// The launcher's bound operations and the kinds of their arguments, written by\n"
          "// the native test BoundOperations.PageListIsTheApps from the App's table\n"
          "// (src/app/app_bindings.cpp); do not edit. After changing that table, run the\n"
          "// test with SKID_WRITE_PAGE_OPERATIONS=1 to write this file again.\n"
