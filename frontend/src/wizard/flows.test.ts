@@ -153,23 +153,18 @@ test("cards keep the choice; Back leaves it", async () => {
   expect(w.chosenDir).toBe("");
 });
 
-describe("a fresh list keeps the choice valid", () => {
-  const a = inst("/a", false, "1.2"), b = inst("/b", false, "1.2"), old = inst("/old", true, "1.0");
+// Which copy stays chosen is keepChoice's table (installs.test.ts); here,
+// that a fresh list applies it and a failing one leaves things be.
+describe("a fresh list of copies", () => {
+  const a = inst("/a", false, "1.2"), b = inst("/b", false, "1.2");
   test.each([
-    ["the chosen copy is still there", [a, b], "/b", [b, a], "/b"],
-    ["the chosen copy went: the first usable one", [a, b], "/b", [a], "/a"],
-    ["nothing usable left", [a], "/a", [], ""],
-    ["a failing list changes nothing", [a, b], "/b", null, "/b"],
-  ] as const)("%s", async (_, first, chosen, fresh, want) => {
-    const w = await world({ installs: [...first], source: "local", chosenDir: chosen });
+    ["without the chosen copy chooses the first usable one", [a], [a], "/a"],
+    ["that fails changes nothing", null, [a, b], "/b"],
+  ] as const)("%s", async (_, fresh, installs, chosen) => {
+    const w = await world({ installs: [a, b], source: "local", chosenDir: "/b" });
     w.list(fresh && [...fresh]);
     await w.w.loadInstalls();
-    expect(w.w.chosenDir).toBe(want);
-  });
-
-  test("a Steam copy too old to set up is not chosen", async () => {
-    const w = await world({ installs: [old], source: "steam" });
-    expect(w.w.chosenDir).toBe("");
+    expect([w.w.installs, w.w.chosenDir]).toEqual([installs, chosen]);
   });
 });
 
