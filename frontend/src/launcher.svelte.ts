@@ -4,180 +4,220 @@
 
 // All the page's state and the operations on it. Only App creates one; the
 // views get what they show and the operations they start as props.
-import type { Api, FileCheck, Install, Progress, SkidEvent, State, Updates } from "./records";
+import type { Api, FileCheck, Progress, SkidEvent, State, Updates } from "./records";
 import { failureText } from "./errors";
 import { mergeRefresh } from "./home/refresh";
 import { nextRate, transferLine, type Rate, type Transfer } from "./home/transfer";
 import { Sheet } from "./settings/sheet.svelte";
 import { currentView, setUpDone, type Busy, type WorkKind } from "./home/view";
-import type { WizardAction } from "./wizard/buttons";
-import * as flows from "./wizard/flows";
-import { keepChoice } from "./wizard/installs";
+import { Wizard } from "./wizard/wizard.svelte";
 import { releasable } from "./release";
-import type { Source, WizardSource } from "./wizard/types";
 
 // How long a word on a finished job stays.
 export const noticeShownFor = 8000;
 
 export class Launcher {
-  state = $state<State | null>(null);
-  updates = $state<Updates | null>(null);
-  busy = $state<Busy>("");
-  errorText = $state("");
-  fileCheck = $state<FileCheck | null>(null);
-  lastProgress = $state<Progress | null>(null);
+  // The page state: read through the getters below, changed only by the
+  // methods of this class.
+  #state = $state<State | null>(null);
+  #updates = $state<Updates | null>(null);
+  #busy = $state<Busy>("");
+  #errorText = $state("");
+  #fileCheck = $state<FileCheck | null>(null);
+  #lastProgress = $state<Progress | null>(null);
   // The running download's speed, measured from its progress events.
-  rate = $state<Rate | null>(null);
-  cancelPressed = $state(false);
-  settingsOpen = $state(false);
-  selectedAccountId = $state(0);
-  selectedEventId = $state(0);
-  installs = $state<Install[]>([]);
-  wizardSource = $state<WizardSource>("");
-  chosenDir = $state("");
-  artLoaded = $state(false);
-  // A reload started by a button, so the button shows it is working: "state"
-  // for Try again and Refresh, "installs" for the wizard's Check again.
-  reloading = $state<"" | "state" | "installs">("");
-  // The open settings sheet's state, and whether closing it with unsaved
-  // edits asked first.
-  sheet = $state<Sheet | null>(null);
-  discardAsked = $state(false);
-  // The game runs now (polled while the page is visible): PLAY waits for it.
-  gameRunning = $state(false);
-  // A word on a job that ended well, shown for a while (`tell`).
-  notice = $state("");
+  #rate = $state<Rate | null>(null);
+  #cancelPressed = $state(false);
+  #settingsOpen = $state(false);
+  #selectedAccountId = $state(0);
+  #selectedEventId = $state(0);
+  #artLoaded = $state(false);
+  #reloading = $state<"" | "state">("");
+  #sheet = $state<Sheet | null>(null);
+  #discardAsked = $state(false);
+  #gameRunning = $state(false);
+  #notice = $state("");
 
-  setUpDone = $derived(setUpDone(this.updates));
+  // The set-up wizard's state and flows, kept for the page's lifetime.
+  readonly wizard: Wizard;
+
+  get state(): State | null {
+    return this.#state;
+  }
+  get updates(): Updates | null {
+    return this.#updates;
+  }
+  // The kind of the operation in progress; "" when idle.
+  get busy(): Busy {
+    return this.#busy;
+  }
+  // The error banner's text; "" hides it.
+  get errorText(): string {
+    return this.#errorText;
+  }
+  get fileCheck(): FileCheck | null {
+    return this.#fileCheck;
+  }
+  get lastProgress(): Progress | null {
+    return this.#lastProgress;
+  }
+  // The player pressed Cancel during the current work.
+  get cancelPressed(): boolean {
+    return this.#cancelPressed;
+  }
+  get settingsOpen(): boolean {
+    return this.#settingsOpen;
+  }
+  get selectedAccountId(): number {
+    return this.#selectedAccountId;
+  }
+  // 0 is "No Event".
+  get selectedEventId(): number {
+    return this.#selectedEventId;
+  }
+  // The background picture has loaded.
+  get artLoaded(): boolean {
+    return this.#artLoaded;
+  }
+  // A reload started by a button, so the button shows it is working: "state"
+  // for Try again and Refresh.
+  get reloading(): "" | "state" {
+    return this.#reloading;
+  }
+  // The open settings sheet's state (kept while it fades out after closing).
+  get sheet(): Sheet | null {
+    return this.#sheet;
+  }
+  // Closing the sheet with unsaved edits asked first.
+  get discardAsked(): boolean {
+    return this.#discardAsked;
+  }
+  // The game runs now (polled while the page is visible): PLAY waits for it.
+  get gameRunning(): boolean {
+    return this.#gameRunning;
+  }
+  // A word on a job that ended well, shown for a while (`tell`).
+  get notice(): string {
+    return this.#notice;
+  }
+
+  setUpDone = $derived(setUpDone(this.#updates));
   selectedEvent = $derived<SkidEvent | null>(
-    this.selectedEventId === 0 ? null : (this.state?.events ?? []).find((e) => e.id === this.selectedEventId) ?? null,
+    this.#selectedEventId === 0
+      ? null
+      : ((this.#state?.events ?? []).find((e) => e.id === this.#selectedEventId) ?? null),
   );
   view = $derived(
     currentView({
-      settingsOpen: this.settingsOpen,
-      state: this.state,
-      updates: this.updates,
-      busy: this.busy,
-      fileCheck: this.fileCheck,
+      settingsOpen: this.#settingsOpen,
+      state: this.#state,
+      updates: this.#updates,
+      busy: this.#busy,
+      fileCheck: this.#fileCheck,
     }),
   );
 
   // Whether the launcher may let this page go while its window is out of sight.
-  releasable = $derived(
-    releasable({
-      busy: this.busy,
-      reloading: this.reloading,
-      settingsOpen: this.settingsOpen,
-      wizardSource: this.wizardSource,
-      fileCheck: this.fileCheck,
-    }),
-  );
-
-  // What the wizard's, the files view's and the update chip's flows use of
-  // this page root.
-  private readonly ops: flows.WizardOps;
+  get releasable(): boolean {
+    return releasable({
+      busy: this.#busy,
+      reloading: this.wizard.checking ? "installs" : this.#reloading,
+      settingsOpen: this.#settingsOpen,
+      wizardSource: this.wizard.source,
+      fileCheck: this.#fileCheck,
+    });
+  }
 
   constructor(private api: Api) {
-    this.ops = {
-      call: (method, ...args) => this.call(method, ...args),
+    this.wizard = new Wizard(api, {
       runWork: (kind, op, done) => this.runWork(kind, op, done),
       runFileCheck: () => this.runFileCheck(),
+      fileCheck: () => this.#fileCheck,
+      showError: (text) => (this.#errorText = text),
       tell: (text) => this.tell(text),
-      // The wizard's Check again, shown as working while it runs.
-      loadInstalls: () => this.checkAgain(),
-    };
+    });
   }
 
-  // A bound call by name, for the parts that name their calls (the settings
-  // sheet, the wizard's flows).
-  call = (method: string, ...args: unknown[]): Promise<any> => {
-    const fn = this.api[method as keyof Api] as ((...a: unknown[]) => Promise<unknown>) | undefined;
-    return fn ? fn(...args) : Promise.reject(new Error(`no bound call ${method}`));
-  };
-
-  // Keeps the wizard's choice valid: the chosen copy while the source still
-  // offers it, else the first usable one.
-  keepChoice(): void {
-    this.chosenDir = keepChoice(this.installs, this.wizardSource, this.chosenDir);
+  // The player's choices on the ready view.
+  selectAccount(id: number): void {
+    this.#selectedAccountId = id;
+  }
+  selectEvent(id: number): void {
+    this.#selectedEventId = id;
   }
 
-  chooseSource(source: Source): void {
-    flows.chooseSource(this, source);
+  // The background picture: a new address fades its picture in afresh.
+  pictureChanged(): void {
+    this.#artLoaded = false;
+  }
+  pictureLoaded(): void {
+    this.#artLoaded = true;
   }
 
-  wizardBack(): void {
-    flows.back(this);
-  }
-
-  // A button of the wizard or of the files view.
-  wizardAction(action: WizardAction): Promise<void> {
-    return flows.runAction(this, this.ops, action);
+  // The banner's close button.
+  dismissError(): void {
+    this.#errorText = "";
   }
 
   // "Done" / "Not now" on the files view: back to the home views.
   dropFileCheck(): void {
-    this.fileCheck = null;
+    this.#fileCheck = null;
   }
 
   // "Settings": the sheet reads the settings afresh each time it opens.
   openSettings(): void {
-    this.sheet = new Sheet(this.call);
-    this.settingsOpen = true;
-    void this.sheet.load();
+    this.#sheet = new Sheet(this.api);
+    this.#settingsOpen = true;
+    void this.#sheet.load();
   }
 
   // "Done" and "Back": unsaved edits are not dropped without asking.
   closeSettings(): void {
-    if (this.sheet?.changed) this.discardAsked = true;
+    if (this.#sheet?.changed) this.#discardAsked = true;
     else this.discardSettings();
+  }
+
+  // "Keep editing": the sheet stays open with its edits.
+  keepSettings(): void {
+    this.#discardAsked = false;
   }
 
   // The sheet stays until the next opening replaces it: the leaving view
   // still shows it while it fades out.
   discardSettings(): void {
-    this.discardAsked = this.settingsOpen = false;
+    this.#discardAsked = this.#settingsOpen = false;
   }
 
   // The sheet's "Remove": once the Windows Patch is gone the sheet closes and
   // the wizard shows again at once; the status reload confirms it.
   async removePatch(): Promise<void> {
-    if (!this.sheet || !(await this.sheet.removePatch())) return;
+    if (!this.#sheet || !(await this.#sheet.removePatch())) return;
     this.discardSettings();
-    if (this.updates) this.updates = { ...this.updates, gameInstalled: false };
+    if (this.#updates) this.#updates = { ...this.#updates, gameInstalled: false };
     await this.loadUpdates();
   }
 
   // "Try again" and "Refresh".
   async reloadState(): Promise<void> {
-    this.reloading = "state";
+    this.#reloading = "state";
     try {
       await this.loadState();
     } finally {
-      this.reloading = "";
-    }
-  }
-
-  // The wizard's "Check again".
-  async checkAgain(): Promise<void> {
-    this.reloading = "installs";
-    try {
-      await this.loadInstalls();
-    } finally {
-      this.reloading = "";
+      this.#reloading = "";
     }
   }
 
   async loadState(): Promise<void> {
-    this.errorText = "";
+    this.#errorText = "";
     try {
       const s = await this.api.State();
-      this.state = s;
-      this.selectedAccountId = s.accountId;
-      this.selectedEventId = s.eventId;
+      this.#state = s;
+      this.#selectedAccountId = s.accountId;
+      this.#selectedEventId = s.eventId;
     } catch (e) {
-      this.errorText = failureText(e);
+      this.#errorText = failureText(e);
       // Stand by as signed in and offline, so that offline play stays at hand.
-      this.state ??= {
+      this.#state ??= {
         signedIn: true,
         offline: true,
         nickname: "",
@@ -194,40 +234,40 @@ export class Launcher {
 
   // The quiet reload on focus, on becoming visible and every minute.
   async refreshState(): Promise<void> {
-    if (this.busy || !this.state) return;
+    if (this.#busy || !this.#state) return;
     let fresh: State;
     try {
       fresh = await this.api.State();
     } catch {
       return;
     }
-    if (!this.state) return;
+    if (!this.#state) return;
     const merged = mergeRefresh(
-      { state: this.state, selectedAccountId: this.selectedAccountId, selectedEventId: this.selectedEventId },
+      { state: this.#state, selectedAccountId: this.#selectedAccountId, selectedEventId: this.#selectedEventId },
       fresh,
-      this.busy,
+      this.#busy,
     );
     if (!merged) return;
-    this.selectedAccountId = merged.selectedAccountId;
-    this.selectedEventId = merged.selectedEventId;
-    this.state = merged.state;
+    this.#selectedAccountId = merged.selectedAccountId;
+    this.#selectedEventId = merged.selectedEventId;
+    this.#state = merged.state;
   }
 
   // True when the operation succeeded.
   async runBusy(kind: Exclude<Busy, "">, operation: () => Promise<unknown>): Promise<boolean> {
-    this.busy = kind;
-    this.cancelPressed = false;
-    if (kind !== "check" && kind !== "data") this.fileCheck = null;
-    this.errorText = "";
-    this.notice = "";
+    this.#busy = kind;
+    this.#cancelPressed = false;
+    if (kind !== "check" && kind !== "data") this.#fileCheck = null;
+    this.#errorText = "";
+    this.#notice = "";
     try {
       await operation();
       return true;
     } catch (e) {
-      this.errorText = failureText(e);
+      this.#errorText = failureText(e);
       return false;
     } finally {
-      this.busy = "";
+      this.#busy = "";
     }
   }
 
@@ -238,24 +278,24 @@ export class Launcher {
   // nothing, so the operation's error stays.
   // True when the work was done: it succeeded and wasn't cancelled.
   async runWork(kind: WorkKind, operation: () => Promise<unknown>, done?: Partial<Updates>): Promise<boolean> {
-    this.lastProgress = null;
+    this.#lastProgress = null;
     const ok = await this.runBusy(kind, async () => {
       await operation();
       // Before the work view goes, so that no view of the old status shows.
-      if (!this.cancelPressed && done && this.updates) this.updates = { ...this.updates, ...done };
+      if (!this.#cancelPressed && done && this.#updates) this.#updates = { ...this.#updates, ...done };
     });
     void this.loadUpdates();
-    return ok && !this.cancelPressed;
+    return ok && !this.#cancelPressed;
   }
 
   // Shows a word on a job that ended well; it goes by itself after a while,
   // or when the next operation starts.
   private noticeTimer: ReturnType<typeof setTimeout> | undefined;
   tell(text: string): void {
-    this.notice = text;
+    this.#notice = text;
     clearTimeout(this.noticeTimer);
     this.noticeTimer = setTimeout(() => {
-      if (this.notice === text) this.notice = "";
+      if (this.#notice === text) this.#notice = "";
     }, noticeShownFor);
   }
 
@@ -272,7 +312,7 @@ export class Launcher {
   // Whether the game runs now; a failed look changes nothing.
   async checkRunning(): Promise<void> {
     try {
-      this.gameRunning = !!(await this.api.GameRunning());
+      this.#gameRunning = !!(await this.api.GameRunning());
     } catch {
       // the last answer stands
     }
@@ -287,12 +327,12 @@ export class Launcher {
     try {
       fresh = await this.api.Updates();
     } catch (e) {
-      if (!this.updates && asked === this.updatesAsked) this.retryFirstUpdates(failureText(e));
+      if (!this.#updates && asked === this.updatesAsked) this.retryFirstUpdates(failureText(e));
       return;
     }
     if (asked !== this.updatesAsked) return;
-    this.updates = fresh;
-    if (this.firstUpdatesError && this.errorText === this.firstUpdatesError) this.errorText = "";
+    this.#updates = fresh;
+    if (this.firstUpdatesError && this.#errorText === this.firstUpdatesError) this.#errorText = "";
     this.firstUpdatesError = "";
     if (!this.setUpDone) await this.loadInstalls();
   }
@@ -303,26 +343,22 @@ export class Launcher {
   private firstUpdatesError = "";
   private updatesRetries = 0;
   private retryFirstUpdates(text: string): void {
-    this.errorText = this.firstUpdatesError = text;
+    this.#errorText = this.firstUpdatesError = text;
     const delay = Math.min(1000 * 2 ** this.updatesRetries++, 30_000);
     setTimeout(() => {
-      if (!this.updates) void this.checkForUpdates();
+      if (!this.#updates) void this.checkForUpdates();
     }, delay);
   }
 
-  async loadInstalls(): Promise<void> {
-    try {
-      this.installs = (await this.api.Installs()) ?? [];
-    } catch {
-      return;
-    }
-    this.keepChoice();
+  // The wizard's list of copies, offered until the game is set up.
+  loadInstalls(): Promise<void> {
+    return this.wizard.loadInstalls();
   }
 
   async runFileCheck(): Promise<void> {
-    this.lastProgress = null;
+    this.#lastProgress = null;
     await this.runBusy("check", async () => {
-      this.fileCheck = await this.api.CheckFiles();
+      this.#fileCheck = await this.api.CheckFiles();
     });
   }
 
@@ -330,8 +366,8 @@ export class Launcher {
   // without asking, when nothing stands in the way.
   async checkForUpdates(): Promise<void> {
     await this.loadUpdates();
-    const u = this.updates;
-    if (this.setUpDone && u && u.gameUpdate && u.gameData && !u.gameRunning && this.busy === "") {
+    const u = this.#updates;
+    if (this.setUpDone && u && u.gameUpdate && u.gameData && !u.gameRunning && this.#busy === "") {
       const version = u.gameUpdate;
       if (await this.runWork("game", () => this.api.InstallGame(), { gameUpdate: "" }))
         this.tell("Windows Patch updated to " + version + ".");
@@ -339,15 +375,15 @@ export class Launcher {
   }
 
   onProgress(frac: number, stage: string, transfer: Transfer | null = null, now = Date.now()): void {
-    this.lastProgress = { frac, stage, transfer };
+    this.#lastProgress = { frac, stage, transfer };
     // The speed starts afresh after a wait to reconnect.
-    this.rate = transfer && !transfer.reconnecting ? nextRate(this.rate, transfer.bytes, now) : null;
+    this.#rate = transfer && !transfer.reconnecting ? nextRate(this.#rate, transfer.bytes, now) : null;
   }
 
   // The line under the work view's bar while a download runs, else "".
   get transferText(): string {
-    const t = this.lastProgress?.transfer;
-    return t ? transferLine(t, this.rate?.perSecond ?? 0) : "";
+    const t = this.#lastProgress?.transfer;
+    return t ? transferLine(t, this.#rate?.perSecond ?? 0) : "";
   }
 
   async signIn(): Promise<void> {
@@ -363,7 +399,7 @@ export class Launcher {
   }
 
   cancelSignIn(): void {
-    this.cancelPressed = true;
+    this.#cancelPressed = true;
     this.api.CancelSignIn().catch(() => {});
   }
 
@@ -381,19 +417,19 @@ export class Launcher {
   }
 
   async play(): Promise<void> {
-    const account = (this.state?.gameAccounts ?? []).find((a) => a.id === this.selectedAccountId);
+    const account = (this.#state?.gameAccounts ?? []).find((a) => a.id === this.#selectedAccountId);
     const eventId = this.selectedEvent?.id ?? 0;
-    const started = await this.runBusy("play", () => this.api.Play(this.selectedAccountId, eventId, account?.username ?? ""));
-    if (started) this.gameRunning = true;
+    const started = await this.runBusy("play", () => this.api.Play(this.#selectedAccountId, eventId, account?.username ?? ""));
+    if (started) this.#gameRunning = true;
     await this.keepingError(() => this.loadState());
   }
 
   async playOffline(): Promise<void> {
-    if (await this.runBusy("play", () => this.api.PlayOffline())) this.gameRunning = true;
+    if (await this.runBusy("play", () => this.api.PlayOffline())) this.#gameRunning = true;
   }
 
   cancelWork(): void {
-    this.cancelPressed = true;
+    this.#cancelPressed = true;
     this.api.CancelWork().catch(() => {});
   }
 
@@ -401,15 +437,17 @@ export class Launcher {
     return this.runFileCheck();
   }
 
-  updateLauncher(): Promise<void> {
-    return flows.updateLauncher(this.ops);
+  // The header chip: on success the launcher quits to run its new installer;
+  // a failure shows in the banner, a cancel ends it without a word.
+  async updateLauncher(): Promise<void> {
+    await this.runWork("launcher", () => this.api.UpdateLauncher());
   }
 
   // Runs a reload without losing the error of the operation before it; an
   // error of the reload itself replaces it.
   private async keepingError(reload: () => Promise<void>): Promise<void> {
-    const kept = this.errorText;
+    const kept = this.#errorText;
     await reload();
-    if (!this.errorText) this.errorText = kept;
+    if (!this.#errorText) this.#errorText = kept;
   }
 }

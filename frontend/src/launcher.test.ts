@@ -4,19 +4,26 @@
 
 import { describe, expect, it, vi } from "vitest";
 import { Launcher } from "./launcher.svelte";
-import type { Api, State } from "./records";
+import type { State, Updates } from "./records";
 import type { Busy } from "./home/view";
 import { state, updates } from "./home/fixtures";
+import { fail, fakeApi, type Answers } from "./testing/fakeApi";
 
-// A launcher whose calls answer as the test says; unset calls succeed empty.
-function fakeApi(over: Partial<Record<keyof Api, (...args: any[]) => Promise<unknown>>> = {}): Api {
-  return new Proxy({} as Api, {
-    get: (_t, name: string) => (over as any)[name] ?? (async () => (name === "Installs" ? [] : null)),
-  });
+// A launcher that has read its first state and update status.
+async function started(answers: Answers = {}, first: Partial<Updates> = {}): Promise<Launcher> {
+  let ready = false;
+  const l = new Launcher(
+    fakeApi({
+      State: async () => state(),
+      ...answers,
+      Updates: (...args) => (ready && answers.Updates ? answers.Updates(...args) : Promise.resolve(updates(first))),
+    }),
+  );
+  await l.loadState();
+  await l.loadUpdates();
+  ready = true;
+  return l;
 }
-const fail = (text: string) => async () => {
-  throw new Error(text);
-};
 
 describe("loadState", () => {
   it("stands by signed in and offline when the first state can't be read", async () => {
@@ -74,7 +81,7 @@ describe("the Windows Patch update at start", () => {
   it("waits while other work runs", async () => {
     const install = vi.fn(async () => {});
     const l = new Launcher(fakeApi({ Updates: async () => updates({ gameUpdate: "1.3.1" }), InstallGame: install }));
-    l.busy = "play";
+    void l.runBusy("play", () => new Promise(() => {}));
     await l.checkForUpdates();
     expect(install).not.toHaveBeenCalled();
   });
@@ -116,7 +123,7 @@ describe("the first update status", () => {
     const l = new Launcher(fakeApi({ Updates: async () => (fails ? Promise.reject(new Error("gone")) : updates()) }));
     await l.loadUpdates();
     fails = true;
-    l.errorText = "the download doesn't match";
+    await l.runBusy("game", fail("the download doesn't match"));
     await l.loadUpdates();
     expect(l.updates).not.toBeNull();
     expect(l.errorText).toBe("the download doesn't match");
@@ -126,21 +133,29 @@ describe("the first update status", () => {
 describe("refreshState", () => {
   it("drops a state that arrives after work started", async () => {
     let arrive!: (s: State) => void;
-    const l = new Launcher(fakeApi({ State: () => new Promise<State>((r) => (arrive = r)) }));
-    l.state = state({ notice: "kept" });
+    let first = true;
+    const l = new Launcher(
+      fakeApi({ State: async () => (first ? state({ notice: "kept" }) : new Promise<State>((r) => (arrive = r))) }),
+    );
+    await l.loadState();
+    first = false;
     const refresh = l.refreshState();
-    l.busy = "play";
+    void l.runBusy("play", () => new Promise(() => {}));
     arrive(state({ offline: true }));
     await refresh;
-    expect(l.state.offline).toBe(false);
+    expect(l.state?.offline).toBe(false);
   });
 
   it("does nothing while busy or before the first state", async () => {
     const call = vi.fn(async () => state());
-    const l = new Launcher(fakeApi({ State: call }));
+    let first: State | null = state();
+    const l = new Launcher(fakeApi({ State: () => (first ? Promise.resolve(first) : call()) }));
+    first = null;
     await l.refreshState();
-    l.state = state();
-    l.busy = "check";
+    first = state();
+    await l.loadState();
+    first = null;
+    void l.runBusy("check", () => new Promise(() => {}));
     await l.refreshState();
     expect(call).not.toHaveBeenCalled();
   });
@@ -153,8 +168,9 @@ describe("runBusy", () => {
     ["check", "kept"],
     ["data", "kept"],
   ])("%s clears the file check unless it is a check or repair", async (kind, want) => {
-    const l = new Launcher(fakeApi());
-    l.fileCheck = { bad: [], source: "", disc: "", steam: false, online: false };
+    const l = new Launcher(fakeApi({ CheckFiles: async () => ({ bad: [], source: "", disc: "", steam: false, online: false }) }));
+    await l.runFileCheck();
+    expect(l.fileCheck).not.toBeNull();
     await l.runBusy(kind, async () => {});
     expect(l.fileCheck ? "kept" : null).toBe(want);
   });
@@ -165,14 +181,15 @@ describe("runWork", () => {
   // test answers it.
   async function setUpWith(outcome: "succeeds" | "fails" | "cancelled") {
     let answer!: (u: ReturnType<typeof updates>) => void;
-    const l = new Launcher(fakeApi({ Updates: () => new Promise((r) => (answer = r)) }));
-    l.state = state();
-    l.updates = updates({ gameInstalled: false, skidVersion: "1.0" });
+    const l = await started(
+      { Updates: () => new Promise((r) => (answer = r)) },
+      { gameInstalled: false, skidVersion: "1.0" },
+    );
     await l.runWork(
       "setup",
       async () => {
         if (outcome === "fails") throw new Error("couldn't download the Windows Patch");
-        if (outcome === "cancelled") l.cancelPressed = true;
+        if (outcome === "cancelled") l.cancelWork();
       },
       { gameInstalled: true, skidVersion: "1.2" },
     );
@@ -211,18 +228,14 @@ describe("runWork", () => {
 
 describe("the settings sheet", () => {
   it("removing the Windows Patch closes it and shows the wizard at once, before the status reload answers", async () => {
-    const l = new Launcher(fakeApi({ Updates: () => new Promise(() => {}), Settings: async () => ({}) }));
-    l.state = state();
-    l.updates = updates();
+    const l = await started({ Updates: () => new Promise(() => {}), Settings: async () => ({}) });
     l.openSettings();
     void l.removePatch();
     await vi.waitFor(() => expect([l.view, l.settingsOpen]).toEqual(["setup", false]));
   });
 
   it("a removal that fails keeps it open", async () => {
-    const l = new Launcher(fakeApi({ RemovePatch: fail("quit Skid first"), Settings: async () => ({}) }));
-    l.state = state();
-    l.updates = updates();
+    const l = await started({ RemovePatch: fail("quit Skid first"), Settings: async () => ({}) });
     l.openSettings();
     await l.removePatch();
     expect([l.view, l.sheet?.sheetError]).toEqual(["settings", "quit Skid first"]);
@@ -245,19 +258,23 @@ describe("the settings sheet", () => {
   });
 });
 
-describe("buttons that reload show they work until the answer", () => {
+describe("buttons that reload show they work until the answer, and keep the page meanwhile", () => {
   it.each([
-    ["Try again / Refresh", "state", (l: Launcher) => l.reloadState()],
-    ["Check again", "installs", (l: Launcher) => l.checkAgain()],
-  ] as const)("%s", async (_name, kind, press) => {
+    ["Try again / Refresh", (l: Launcher) => l.reloadState(), (l: Launcher) => l.reloading === "state"],
+    ["Check again", (l: Launcher) => l.wizard.run("checkAgain"), (l: Launcher) => l.wizard.checking],
+  ] as const)("%s", async (_name, press, working) => {
     let answer!: () => void;
-    const pending = () => new Promise<any>((r) => (answer = () => r(kind === "state" ? state() : [])));
-    const l = new Launcher(fakeApi({ State: pending, Installs: pending }));
+    const l = new Launcher(
+      fakeApi({
+        State: () => new Promise((r) => (answer = () => r(state()))),
+        Installs: () => new Promise((r) => (answer = () => r([]))),
+      }),
+    );
     const done = press(l);
-    expect(l.reloading).toBe(kind);
+    expect([working(l), l.releasable]).toEqual([true, false]);
     answer();
     await done;
-    expect(l.reloading).toBe("");
+    expect([working(l), l.releasable]).toEqual([false, true]);
   });
 });
 

@@ -6,6 +6,7 @@
 // names are the JSON keys as they arrive.
 import { call, on } from "./bridge";
 import { operations } from "./operations";
+import type { Platform } from "./platform";
 import { type Transfer, transferOf } from "./home/transfer";
 
 export interface User {
@@ -46,7 +47,8 @@ export interface State {
 
 // The game's local status and the releases on offer, from `Updates`.
 export interface Updates {
-  platform: "windows";
+  // This build's platform, always Windows.
+  platform: typeof Platform.Windows;
   gameInstalled: boolean;
   gameRunning: boolean;
   gameData: boolean;

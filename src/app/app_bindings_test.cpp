@@ -3,12 +3,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The page's list of bound operations (frontend/src/operations.ts) is written
-// from the App's own table, and this test fails when the two differ: a
-// renamed operation, or one whose arguments changed in number or kind, shows
-// here before the page calls it wrongly.
+// from the App's own table, and its copy of each bound enumeration
+// (frontend/src/platform.ts for "Platform") from the window's options; this
+// test fails when they differ: a renamed operation, or one whose arguments
+// changed in number or kind, or an enumeration member changed, shows here
+// before the page uses it wrongly.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -56,7 +60,31 @@ std::string pageList(const Bindings& table) {
          renderTable(shellOperations) + "} as const;\n";
 }
 
-std::string readFile(const char* path) {
+// The whole text of the page's copy of one bound enumeration.
+std::string pageEnum(const std::string& name, const Json& members) {
+  std::string out = "// SPDX-" "FileCopyrightText: Skid LAN CE developers\n"
+                    "//\n"
+                    "// SPDX-" "License-Identifier: GPL-3.0-or-later\n"
+                    "\n"
+                    "// The page's copy of the launcher's bound `" + name + "` enumeration, written by\n"
+                    "// the native test BoundOperations.PageListIsTheApps from the window's options\n"
+                    "// (src/app/app_window.cpp); do not edit. After changing them, run the test\n"
+                    "// with SKID_WRITE_PAGE_OPERATIONS=1 to write this file again.\n"
+                    "export const " + name + " = {\n";
+  for (const auto& [member, value] : members.items()) out += "  " + member + ": " + value.dump() + ",\n";
+  return out + "} as const;\n"
+               "\n"
+               "export type " + name + " = (typeof " + name + ")[keyof typeof " + name + "];\n";
+}
+
+// Each enumeration's file sits beside operations.ts, named after it.
+std::filesystem::path enumFile(const std::string& name) {
+  std::string file;
+  for (char c : name) file += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return std::filesystem::path(SKID_PAGE_OPERATIONS).parent_path() / (file + ".ts");
+}
+
+std::string readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -67,13 +95,16 @@ TEST(BoundOperations, PageListIsTheApps) {
   App app("http://127.0.0.1:1");
   Bindings table;
   app.bind(table);
-  const std::string want = pageList(table);
-  if (const char* write = std::getenv("SKID_WRITE_PAGE_OPERATIONS"); write && std::string(write) == "1") {
-    std::ofstream(SKID_PAGE_OPERATIONS, std::ios::binary) << want;
+  std::map<std::filesystem::path, std::string> want = {{SKID_PAGE_OPERATIONS, pageList(table)}};
+  const Json enums = windowOptions(app, table, {}).enums;
+  ASSERT_FALSE(enums.empty());
+  for (const auto& [name, members] : enums.items()) want[enumFile(name)] = pageEnum(name, members);
+  const char* write = std::getenv("SKID_WRITE_PAGE_OPERATIONS");
+  for (const auto& [path, text] : want) {
+    if (write && std::string(write) == "1") std::ofstream(path, std::ios::binary) << text;
+    EXPECT_EQ(readFile(path), text) << path << " is not the App's; run this test with SKID_WRITE_PAGE_OPERATIONS=1 "
+                                    << "to write it again, then fix the page's code that no longer type-checks";
   }
-  EXPECT_EQ(readFile(SKID_PAGE_OPERATIONS), want)
-      << SKID_PAGE_OPERATIONS << " is not the App's table; run this test with SKID_WRITE_PAGE_OPERATIONS=1 to "
-      << "write it again, then fix the page's calls that no longer type-check";
 }
 
 // The shell's own calls are answered before the App's table is asked, with

@@ -46,7 +46,7 @@ describe("the chip", () => {
 });
 
 // A launcher whose UpdateLauncher ends as the test says, once released.
-function world(end: "fails" | "cancelled") {
+async function world(end: "fails" | "cancelled") {
   let release!: () => void;
   const held = new Promise<void>((r) => (release = r));
   const api = new Proxy({} as Api, {
@@ -57,12 +57,13 @@ function world(end: "fails" | "cancelled") {
           if (end === "fails") throw new Error("the installer's download doesn't match its checksum");
         };
       if (name === "Updates") return async () => updates({ launcherUpdate: "1.1.0" });
+      if (name === "State") return async () => state();
       return async () => null;
     },
   });
   const l = new Launcher(api);
-  l.state = state();
-  l.updates = updates({ launcherUpdate: "1.1.0" });
+  await l.loadState();
+  await l.loadUpdates();
   return { l, release };
 }
 
@@ -71,7 +72,7 @@ describe("pressing it", () => {
     ["a failure shows in the banner", "fails" as const, "the installer's download doesn't match its checksum"],
     ["a cancel ends it silently", "cancelled" as const, ""],
   ])("%s", async (_name, end, banner) => {
-    const { l, release } = world(end);
+    const { l, release } = await world(end);
     const done = l.updateLauncher();
     expect([l.busy, l.view]).toEqual(["launcher", "work"]);
     if (end === "cancelled") l.cancelWork();

@@ -5,13 +5,14 @@
 import { render } from "svelte/server";
 import { expect, test } from "vitest";
 import Settings from "./Settings.svelte";
+import { fakeApi } from "../testing/fakeApi";
 import { Sheet } from "./sheet.svelte";
 
 // Before the settings arrive (and when they can't be read) the sheet shows
 // its rail and foot only, with nothing to save; the tabs point at no pane yet.
 test("the rail and foot before the settings are read", () => {
   const html = render(Settings, {
-    props: { sheet: new Sheet(async () => ({})), copy: async () => {}, onclose: () => {}, ondiscard: () => {}, onkeep: () => {}, onremove: () => {} },
+    props: { sheet: new Sheet(fakeApi()), copy: async () => {}, onclose: () => {}, ondiscard: () => {}, onkeep: () => {}, onremove: () => {} },
   }).body.replace(/<!--.*?-->/g, "");
   const tabs = [...html.matchAll(/<button([^>]*role="tab"[^>]*)>.*?<span[^>]*>([^<]*)<\/span>/g)].map((m) => [
     m[2],

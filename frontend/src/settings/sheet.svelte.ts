@@ -12,12 +12,17 @@
 //   askRemoval()      lists what removing the Windows Patch would delete
 //   removePatch()     removes it; true when it is gone
 import { failureText } from "../errors";
+import type { Api } from "../records";
 import type { SectionId } from "./rows";
 import { notInstalledMessage, saveDiff, savedMessage, saveRefusal } from "./save";
 import { hasChanges, loadValues, type Values } from "./values";
 
-// A bound call of the launcher; fails with the launcher's error text.
-export type Call = (method: string, ...args: unknown[]) => Promise<any>;
+// The launcher's calls the sheet and its own panes (Help, About) make.
+export type HelpApi = Pick<Api, "Support" | "OpenLogFolder">;
+export type AboutApi = Pick<Api, "About">;
+export type SheetApi = Pick<Api, "Settings" | "SaveSettings" | "ChooseFolder" | "PatchItems" | "RemovePatch"> &
+  HelpApi &
+  AboutApi;
 
 export class Sheet {
   // Working values; null until the settings are read (or when they can't be).
@@ -34,12 +39,12 @@ export class Sheet {
   changed = $derived(this.values !== null && hasChanges(this.values, this.saved));
   canSave = $derived(this.changed && !this.saving);
 
-  // `call` is public for the sheet's own panes (Help, About).
-  constructor(readonly call: Call) {}
+  // `api` is public for the sheet's own panes (Help, About).
+  constructor(readonly api: SheetApi) {}
 
   async load(): Promise<void> {
     try {
-      const loaded = loadValues((await this.call("Settings")) ?? {});
+      const loaded = loadValues((await this.api.Settings()) ?? {});
       this.saved = { ...loaded };
       this.values = loaded;
     } catch (e) {
@@ -61,7 +66,7 @@ export class Sheet {
     const sent = { ...this.values };
     this.saving = true;
     try {
-      await this.call("SaveSettings", saveDiff(sent, this.saved));
+      await this.api.SaveSettings(saveDiff(sent, this.saved));
       this.saved = sent;
       this.sheetMessage = savedMessage;
     } catch (e) {
@@ -74,7 +79,7 @@ export class Sheet {
   // A failing dialog is reported in the foot.
   async chooseFolder(title: string): Promise<string> {
     try {
-      const dir = await this.call("ChooseFolder", title);
+      const dir = await this.api.ChooseFolder(title);
       return typeof dir === "string" ? dir : "";
     } catch (e) {
       this.sheetError = failureText(e);
@@ -85,7 +90,7 @@ export class Sheet {
   async askRemoval(): Promise<void> {
     this.sheetError = "";
     try {
-      const items: string[] = (await this.call("PatchItems")) ?? [];
+      const items = (await this.api.PatchItems()) ?? [];
       if (items.length > 0) this.patchItems = items;
       else this.sheetError = notInstalledMessage;
     } catch (e) {
@@ -96,7 +101,7 @@ export class Sheet {
   // On failure the confirmation stays, with the reason in the foot.
   async removePatch(): Promise<boolean> {
     try {
-      await this.call("RemovePatch");
+      await this.api.RemovePatch();
     } catch (e) {
       this.sheetError = failureText(e);
       return false;

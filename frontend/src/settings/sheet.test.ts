@@ -3,26 +3,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 import { describe, expect, it } from "vitest";
+import { fail, fakeApi, type Answers } from "../testing/fakeApi";
 import { Sheet } from "./sheet.svelte";
 
-// A sheet on a launcher whose calls answer from a table; a function answers
-// with what it returns or throws.
-function sheet(answers: Record<string, unknown>) {
+// A sheet on a launcher whose calls answer as the test says.
+function sheet(answers: Answers) {
   const sent: unknown[][] = [];
-  const s = new Sheet(async (method, ...args) => {
-    sent.push([method, ...args]);
-    const a = answers[method];
-    return typeof a === "function" ? a() : a;
-  });
-  return { s, sent };
+  return { s: new Sheet(fakeApi(answers, sent)), sent };
 }
-const fails = (text: string) => () => {
-  throw new Error(text);
-};
+const noSettings = async () => ({});
 
 describe("the sheet's state", () => {
   it("unreadable settings: the reason, no form, nothing to save", async () => {
-    const { s } = sheet({ Settings: fails("couldn't read settings.ini") });
+    const { s } = sheet({ Settings: fail("couldn't read settings.ini") });
     await s.load();
     expect([s.values, s.sheetError, s.canSave]).toEqual([null, "couldn't read settings.ini", false]);
   });
@@ -32,7 +25,7 @@ describe("the sheet's state", () => {
     ["a refused save keeps the edits unsaved", { SkipIntro: true }, "online", "quit Skid first", ""],
     ["a save sends the change and says so", { Bloom: "0" }, "online", "", "Saved. The game uses these next time it starts."],
   ])("%s", async (_name, edit, section, error, message) => {
-    const { s, sent } = sheet({ Settings: {}, SaveSettings: "SkipIntro" in edit ? fails("quit Skid first") : null });
+    const { s, sent } = sheet({ Settings: noSettings, SaveSettings: "SkipIntro" in edit ? fail("quit Skid first") : undefined });
     await s.load();
     Object.assign(s.values!, edit);
     await s.save();
@@ -41,7 +34,7 @@ describe("the sheet's state", () => {
   });
 
   it("a port typed with spaces is saved and shown as its number", async () => {
-    const { s, sent } = sheet({ Settings: {}, SaveSettings: null });
+    const { s, sent } = sheet({ Settings: noSettings });
     await s.load();
     s.values!.StateFeedPort = " 9100 ";
     await s.save();
@@ -53,7 +46,7 @@ describe("the sheet's state", () => {
     ["nothing to remove", [], null, "The Windows Patch isn't installed in the game folder."],
     ["what would go", ["dinput8.dll", "patches"], ["dinput8.dll", "patches"], ""],
   ])("Remove…: %s", async (_name, items, held, error) => {
-    const { s } = sheet({ PatchItems: items });
+    const { s } = sheet({ PatchItems: async () => items });
     await s.askRemoval();
     expect([s.patchItems, s.sheetError]).toEqual([held, error]);
   });
