@@ -37,6 +37,7 @@
 #include "base/error.h"
 #include "base/json.h"
 #include "platform/platform.h"
+#include "shell/page_state.h"
 
 namespace skid::shell {
 
@@ -102,8 +103,10 @@ class Window : public std::enable_shared_from_this<Window> {
   // loading. A backend without a UI thread says pageListening once, before
   // any work: its messages then go straight through.
   //
-  // A new document is on its way: hold messages until it listens.
+  // A new document is on its way: hold messages until it listens. When it
+  // replaces a page (a reload), that page is over as if gone.
   void pageLoading();
+  PageState pageState() const { return page_.state(); }
   // The page listens: what waited goes first, in order.
   void pageListening();
   // The view sleeps (true) or is awake again (false).
@@ -141,11 +144,11 @@ class Window : public std::enable_shared_from_this<Window> {
 
   std::shared_ptr<DialogAnswers> answers_;
   // The page's state and the messages it can't take yet (UI thread).
-  bool listening_ = false, asleep_ = false, gone_ = false;
-  std::vector<std::string> held_;
-  // Counts the pages made: an answer or word meant for a page since gone
-  // must not reach the next one, which counts its calls afresh.
-  unsigned pageNumber_ = 0;
+  PageLife page_;
+  // Counts the pages made, a reload included: an answer or word meant for a
+  // page since gone must not reach the next one, which counts its calls
+  // afresh.
+  unsigned generation_ = 0;
 };
 
 

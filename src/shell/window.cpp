@@ -62,45 +62,38 @@ void Window::quit() {
 }
 
 void Window::pageLoading() {
-  listening_ = false;
-  gone_ = false;
+  // A reload: the old page's late answers must not settle the new one's
+  // calls, which it counts from 1 again.
+  if (page_.loading()) ++generation_;
 }
 
 void Window::pageListening() {
-  listening_ = true;
-  if (!asleep_)
-    for (auto& m : std::exchange(held_, {})) post_impl(m);
+  for (auto& m : page_.listening()) post_impl(m);
 }
 
 void Window::pageAsleep(bool yes) {
-  asleep_ = yes;
-  if (!yes && listening_)
-    for (auto& m : std::exchange(held_, {})) post_impl(m);
+  for (auto& m : page_.asleep(yes)) post_impl(m);
 }
 
 void Window::pageGone() {
-  ++pageNumber_;
-  listening_ = false;
-  gone_ = true;
-  held_.clear();
+  ++generation_;
+  page_.gone();
 }
 
 void Window::toPage(std::string message) {
-  if (gone_) return;
-  if (listening_ && !asleep_) return post_impl(message);
-  held_.push_back(std::move(message));
+  if (auto now = page_.toPage(std::move(message))) post_impl(*now);
 }
 
 void Window::takeCall(CallHandler call, std::string request) {
-  runDetached([self = shared_from_this(), page = pageNumber_, call = std::move(call), request = std::move(request)] {
+  runDetached([self = shared_from_this(), page = generation_, call = std::move(call), request = std::move(request)] {
     auto onReleasable = [self, page](bool yes) {
       self->dispatch([self, page, yes] {
-        if (self->pageNumber_ == page) self->releasable_impl(yes);
+        if (self->generation_ == page) self->releasable_impl(yes);
       });
     };
     std::string answer = encodeJSON(answerCall(withPageSignals(call, onReleasable), request));
     self->dispatch([self, page, answer = std::move(answer)]() mutable {
-      if (self->pageNumber_ == page) self->toPage(std::move(answer));
+      if (self->generation_ == page) self->toPage(std::move(answer));
     });
   });
 }

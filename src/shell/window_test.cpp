@@ -231,7 +231,8 @@ TEST(Window, DialogsWaitForTheirAnswer) {
 }
 
 // What the UI thread posts to the page while it loads or sleeps waits for
-// it, in order; while there is no page it is dropped.
+// it, in order; while there is no page it is dropped, and so is what an old
+// page had not taken when a new document replaced it.
 TEST(Window, PageMessagesWaitUntilThePageListens) {
   Loop loop;
   auto w = std::make_shared<QueueWindow>(loop);
@@ -241,7 +242,7 @@ TEST(Window, PageMessagesWaitUntilThePageListens) {
     w->pageListening();
     w->toPage("2 sent while listening");
     w->pageAsleep(true);
-    w->toPage("3 sent while asleep");
+    w->toPage("3 sent while asleep, for the old document");
     w->pageLoading();  // a new document while the view sleeps
     w->pageAsleep(false);
     w->toPage("4 sent while loading, awake");
@@ -264,7 +265,7 @@ TEST(Window, PageMessagesWaitUntilThePageListens) {
     delivered.push_back(what);
   }
   EXPECT_EQ(delivered, (std::vector<std::string>{"1 sent while loading", "2 sent while listening",
-                                                 "3 sent while asleep", "4 sent while loading, awake",
+                                                 "4 sent while loading, awake",
                                                  "5 sent while asleep", "6 sent while listening",
                                                  "9 sent to the new page"}));
 }
@@ -306,6 +307,43 @@ TEST(Window, AnswersReachOnlyThePageThatAsked) {
   EXPECT_EQ(got, (std::multiset<std::string>{R"({"id":1,"result":["new page"]})", "not releasable",
                                              R"({"id":2,"result":null})"}));
   EXPECT_TRUE(offUi);
+}
+
+// A reload (a new document without the page going first) is a new page:
+// the old document's late answer must not settle the new one's call of the
+// same id, as the new document counts its calls from 1 again.
+TEST(Window, AReloadMidCallCrossesNoAnswer) {
+  Loop loop;
+  auto w = std::make_shared<QueueWindow>(loop);
+  std::promise<void> setUpMayEnd;
+  std::atomic<bool> setUpEnded = false;
+  CallHandler handler = [&, ends = setUpMayEnd.get_future().share()](const std::string& method,
+                                                                    const Json& args) -> Result<Json> {
+    if (method != "SetUp") return args;
+    ends.wait();
+    setUpEnded = true;
+    return Json("set up");
+  };
+  loop.run([&] { w->takeCall(handler, R"({"id":1,"method":"SetUp","args":[]})"); });
+  loop.run([&] {
+    w->pageLoading();  // the player chose Reload
+    w->pageListening();
+    w->takeCall(handler, R"({"id":1,"method":"Echo","args":["new page"]})");
+  });
+  const std::string echoed = R"({"id":1,"result":["new page"]})";
+  ASSERT_TRUE(loop.waitUntil([&] { return !loop.log.empty(); }));
+  size_t before = 0;
+  {
+    std::lock_guard lock(loop.mu);
+    before = loop.posted;
+  }
+  setUpMayEnd.set_value();
+  // The old call's answer is posted to the loop; then it has had its chance.
+  ASSERT_TRUE(loop.waitUntil([&] { return setUpEnded && loop.posted > before; }));
+  loop.run([] {});
+  std::vector<std::string> delivered;
+  for (const auto& [what, onUi] : loop.log) delivered.push_back(what);
+  EXPECT_EQ(delivered, std::vector<std::string>{echoed});
 }
 
 // Scripted answers need no UI thread: they are taken even once the window

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "base/detached.h"
+#include "build_constants.h"
 #include "base/startup_log.h"
 #include "shell/bridge.h"
 #include "shell/dialog_answers.h"
@@ -63,6 +64,7 @@ class DesktopWindow : public Window {
   using Window::pageGone;
   using Window::pageListening;
   using Window::pageLoading;
+  using Window::pageState;
   using Window::takeCall;
 
  protected:
@@ -150,12 +152,22 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   std::string text = raw ? raw : "";
   g_free(raw);
   if (text == "ready") return w.pageListening();
+  // The glue reports in before the page's own scripts run: a call while a
+  // document loads is the old one's on its way out, with no page to answer.
+  if (w.pageState() != PageState::Listening) return;
   w.takeCall(w.call, std::move(text));
 }
 
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  // A new document has no glue yet: hold messages until it reports in.
+  // A new document (a reload too) has no glue yet: hold messages until it
+  // reports in; what the old one was owed goes with it.
   if (event == WEBKIT_LOAD_STARTED) (*static_cast<WindowPtr*>(data))->pageLoading();
+}
+
+// The view's own menu offers Reload and Inspect Element; a development
+// build keeps it, as it keeps the developer tools on Windows.
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return build::developmentBuild ? FALSE : TRUE;
 }
 
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -294,6 +306,7 @@ void makeView(const WindowPtr& w) {
   webkit_web_view_set_background_color(w->view, &w->background);
   connect(w->view, "decide-policy", onDecidePolicy, w);
   connect(w->view, "load-changed", onLoadChanged, w);
+  g_signal_connect(w->view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
   w->pageLoading();
   webkit_web_view_load_uri(w->view, kOrigin);
 }
