@@ -13,7 +13,7 @@ import { currentView, setUpDone, type Busy, type WorkKind } from "./home/view";
 import type { WizardAction } from "./wizard/buttons";
 import * as flows from "./wizard/flows";
 import { keepChoice } from "./wizard/installs";
-import { releasable } from "./release";
+import { unloadable } from "./unload";
 import type { Source, WizardSource } from "./wizard/types";
 
 // How long a word on a finished job stays.
@@ -63,8 +63,8 @@ export class Launcher {
   );
 
   // Whether the launcher may let this page go while its window is out of sight.
-  releasable = $derived(
-    releasable({
+  unloadable = $derived(
+    unloadable({
       busy: this.busy,
       reloading: this.reloading,
       settingsOpen: this.settingsOpen,

@@ -15,7 +15,9 @@
 #include <set>
 #include <thread>
 
+#include "base/scoped_env.h"
 #include "base/tempdir.h"
+#include "build_constants.h"
 #include "shell/dialog_answers.h"
 #include "shell/shell.h"
 
@@ -111,6 +113,8 @@ class QueueWindow : public Window {
   using Window::pageLoading;
   using Window::takeCall;
   using Window::toPage;
+  using Window::unloadTimerDue;
+  using Window::windowAway;
 
   // What the dialogs do: answer at once, answer later, or stay open while
   // the window closes.
@@ -128,10 +132,14 @@ class QueueWindow : public Window {
     return loop_.closed;
   }
   void post_impl(const std::string& message) override { add(message); }
-  void releasable_impl(bool yes) override { add(yes ? "releasable" : "not releasable"); }
+  void setUnloadTimer_impl(std::optional<std::chrono::milliseconds> after) override {
+    if (after) add("unload timer");
+  }
+  void unload_impl() override { add("unload"); }
+  void restore_impl() override { add("restore"); }
   void unminimise_impl() override { add("unminimise"); }
   void show_impl() override { add("show"); }
-  void openURL_impl(const std::string& url) override { add("open " + url); }
+  void openInBrowser_impl(const std::string& url) override { add("open " + url); }
   void chooseFolder_impl(const std::string& title, DialogDone done) override {
     add("folder " + title);
     answerWith(std::move(done));
@@ -140,7 +148,6 @@ class QueueWindow : public Window {
     add("file " + title);
     answerWith(std::move(done));
   }
-  void setClipboard_impl(const std::string& text) override { add("clipboard " + text); }
   void quit_impl() override { add("quit"); }
 
  private:
@@ -168,8 +175,7 @@ TEST(Window, WorkRunsOnTheUiThreadInOrderAndKeepsTheWindow) {
     w->emit("progress", Json::array({0.5, "Checking"}));
     w->unminimise();
     w->show();
-    w->setClipboard("code");
-    w->openURL("https://example.invalid/");
+    w->openInBrowser("https://example.invalid/");
     w->quit();
     w.reset();
     EXPECT_FALSE(weak.expired()) << "posted work must keep its window";
@@ -183,7 +189,6 @@ TEST(Window, WorkRunsOnTheUiThreadInOrderAndKeepsTheWindow) {
                      {R"({"event":"progress","data":[0.5,"Checking"]})", true},
                      {"unminimise", true},
                      {"show", true},
-                     {"clipboard code", true},
                      {"quit", true},
                  }));
 }
@@ -199,11 +204,11 @@ TEST(Window, DialogsWaitForTheirAnswer) {
       {"answered at once", QueueWindow::Answer::Now, false, false, "/games/Skid"},
       {"answered later", QueueWindow::Answer::Later, false, false, "/games/Skid"},
       {"window closed while open", QueueWindow::Answer::CloseWindow, false, false,
-       std::unexpected(newError("the window was closed"))},
+       failure(newError("the window was closed"))},
       {"window closed before", QueueWindow::Answer::Now, true, false,
-       std::unexpected(newError("the window was closed"))},
+       failure(newError("the window was closed"))},
       {"asked on the UI thread", QueueWindow::Answer::Now, false, true,
-       std::unexpected(newError("a dialog can't wait on the window's own thread"))},
+       failure(newError("a dialog can't wait on the window's own thread"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -270,9 +275,9 @@ TEST(Window, PageMessagesWaitUntilThePageListens) {
                                                  "9 sent to the new page"}));
 }
 
-// The page's calls run off the UI thread; their answers, and the page's word
-// that it may be released, reach the page that made them and no later one:
-// a page made again counts its calls afresh.
+// The page's calls run off the UI thread; their answers reach the page that
+// made them and no later one (a page made again counts its calls afresh),
+// and only the current page's word that it may be unloaded counts.
 TEST(Window, AnswersReachOnlyThePageThatAsked) {
   Loop loop;
   auto w = std::make_shared<QueueWindow>(loop);
@@ -283,6 +288,7 @@ TEST(Window, AnswersReachOnlyThePageThatAsked) {
   };
   size_t before = 0;
   std::promise<void> go;
+  loop.run([&] { w->windowAway(true); });
   loop.run([&] {
     // Nothing the calls post runs before all of them have posted.
     {
@@ -291,20 +297,20 @@ TEST(Window, AnswersReachOnlyThePageThatAsked) {
     }
     loop.post([f = go.get_future().share()] { f.wait(); });
     w->takeCall(echo, R"({"id":1,"method":"Echo","args":["old page"]})");
-    w->takeCall(echo, R"({"id":2,"method":"Releasable","args":[true]})");
+    w->takeCall(echo, R"({"id":2,"method":"Unloadable","args":[true]})");
     w->pageGone();
     w->pageLoading();
     w->pageListening();
     w->takeCall(echo, R"({"id":1,"method":"Echo","args":["new page"]})");
-    w->takeCall(echo, R"({"id":2,"method":"Releasable","args":[false]})");
+    w->takeCall(echo, R"({"id":2,"method":"Unloadable","args":[true]})");
   });
-  // The hold, an answer for each call and the word of each Releasable.
+  // The hold, an answer for each call and the word of each Unloadable.
   ASSERT_TRUE(loop.waitUntil([&] { return loop.posted >= before + 7; }));
   go.set_value();
   loop.run([] {});
   std::multiset<std::string> got;
   for (const auto& [what, onUi] : loop.log) got.insert(what);
-  EXPECT_EQ(got, (std::multiset<std::string>{R"({"id":1,"result":["new page"]})", "not releasable",
+  EXPECT_EQ(got, (std::multiset<std::string>{R"({"id":1,"result":["new page"]})", "unload timer",
                                              R"({"id":2,"result":null})"}));
   EXPECT_TRUE(offUi);
 }
@@ -344,6 +350,32 @@ TEST(Window, AReloadMidCallCrossesNoAnswer) {
   std::vector<std::string> delivered;
   for (const auto& [what, onUi] : loop.log) delivered.push_back(what);
   EXPECT_EQ(delivered, std::vector<std::string>{echoed});
+}
+
+// The Window decides when the page goes: out of sight, with the page's
+// word, once the timer it set is due; and brings it back when in sight.
+TEST(Window, UnloadsThePageOutOfSightOnlyWithItsWord) {
+  if (!build::developmentBuild) GTEST_SKIP() << "the delay is fixed in a release build";
+  testenv::ScopedEnv env;
+  env.set("SKID_UNLOAD_AFTER_MS", "0");
+  Loop loop;
+  auto w = std::make_shared<QueueWindow>(loop);
+  CallHandler none = [](const std::string&, const Json&) -> Result<Json> { return Json(); };
+  loop.run([&] {
+    w->windowAway(true);
+    w->unloadTimerDue();  // a stale timer: the page hasn't said it may go
+  });
+  loop.run([&] { w->takeCall(none, R"({"id":1,"method":"Unloadable","args":[true]})"); });
+  ASSERT_TRUE(loop.waitUntil([&] { return loop.log.size() >= 2; }));  // the answer and the timer
+  loop.run([&] {
+    w->unloadTimerDue();
+    w->unloadTimerDue();  // once unloaded, nothing more
+    w->windowAway(false);
+    w->unloadTimerDue();  // in sight: the page stays
+  });
+  std::multiset<std::string> got;
+  for (const auto& [what, onUi] : loop.log) got.insert(what);
+  EXPECT_EQ(got, (std::multiset<std::string>{R"({"id":1,"result":null})", "unload timer", "unload", "restore"}));
 }
 
 // Scripted answers need no UI thread: they are taken even once the window
