@@ -54,11 +54,11 @@ test("minimized, the window lets its page go and brings it back with a launch li
     wm = spawn("openbox", [], { env: { ...process.env, DISPLAY: display }, stdio: "ignore" });
     await waitFor(async () => (await run("xdotool", ["get_num_desktops"], { env: { ...process.env, DISPLAY: display } })).stdout.trim() !== "");
     // A second's wait instead of ten, so the test is quick.
-    const env = { ...world.env, DISPLAY: display, SKID_RELEASE_AFTER_MS: "1000" };
+    const env = { ...world.env, DISPLAY: display, SKID_UNLOAD_AFTER_MS: "1000" };
     const xdotool = (...args) => run("xdotool", args, { env });
     window = startWindow(env);
     const ready = () => untilReady(window, display, (s) => (screen = s));
-    const released = () => waitFor(async () => engine(processesUnder(window.pid)).length === 0, 30_000);
+    const unloaded = () => waitFor(async () => engine(processesUnder(window.pid)).length === 0, 30_000);
     // PLAY on the ready view; resolves to the Event the launch code was asked for.
     const play = async () => {
       const before = (await world.requests()).filter((r) => r.path === "/api/launcher/launch-codes").length;
@@ -88,7 +88,7 @@ test("minimized, the window lets its page go and brings it back with a launch li
 
     // Minimized: the page goes, and with it WebKit's processes.
     await xdotool("search", "--sync", "--name", title, "windowminimize");
-    await released();
+    await unloaded();
 
     // A launch link from a second start, while the page is gone: the
     // window comes back, the page is made again and selects the link's Event.
@@ -102,7 +102,7 @@ test("minimized, the window lets its page go and brings it back with a launch li
     // Gone and back again, by the player this time: the link is not
     // delivered a second time, the page shows the usual Event.
     await xdotool("search", "--sync", "--name", title, "windowminimize");
-    await released();
+    await unloaded();
     await xdotool("search", "--sync", "--name", title, "windowactivate");
     await ready();
     assert.equal(await play(), 7, "the default Event, not the link's again");

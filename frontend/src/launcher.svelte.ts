@@ -11,7 +11,7 @@ import { nextRate, transferLine, type Rate, type Transfer } from "./home/transfe
 import { Sheet } from "./settings/sheet.svelte";
 import { currentView, setUpDone, type Busy, type WorkKind } from "./home/view";
 import { Wizard } from "./wizard/wizard.svelte";
-import { releasable } from "./release";
+import { unloadable } from "./unload";
 
 // How long a word on a finished job stays.
 export const noticeShownFor = 8000;
@@ -118,8 +118,8 @@ export class Launcher {
   );
 
   // Whether the launcher may let this page go while its window is out of sight.
-  get releasable(): boolean {
-    return releasable({
+  get unloadable(): boolean {
+    return unloadable({
       busy: this.#busy,
       reloading: this.wizard.checking ? "installs" : this.#reloading,
       settingsOpen: this.#settingsOpen,

@@ -271,10 +271,10 @@ describe("buttons that reload show they work until the answer, and keep the page
       }),
     );
     const done = press(l);
-    expect([working(l), l.releasable]).toEqual([true, false]);
+    expect([working(l), l.unloadable]).toEqual([true, false]);
     answer();
     await done;
-    expect([working(l), l.releasable]).toEqual([false, true]);
+    expect([working(l), l.unloadable]).toEqual([false, true]);
   });
 });
 

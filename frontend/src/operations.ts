@@ -41,5 +41,5 @@ export const operations = {
 
 // Calls that the window answers itself, not the App's table.
 export const shellOperations = {
-  Releasable: ["boolean"],
+  Unloadable: ["boolean"],
 } as const;

@@ -31,12 +31,12 @@ std::unique_ptr<App> NewApp() {
   return std::make_unique<App>(!env.empty() ? env : build::siteURL);
 }
 
-void App::startup(Window window) {
+void App::startup(WindowRef window) {
   std::lock_guard lock(mu_);
   window_ = std::move(window);
 }
 
-Window App::context() const {
+WindowRef App::context() const {
   std::lock_guard lock(mu_);
   return window_;
 }
@@ -78,10 +78,10 @@ void App::bringToFront() {
   }
 }
 
-void App::openURL(const std::string& text) {
+void App::openLaunchLink(const std::string& text) {
   const auto event = local::LinkEvent(text);
   if (!event) return;
-  Window window;
+  WindowRef window;
   {
     std::lock_guard lock(mu_);
     linkEvent_ = *event;
@@ -104,12 +104,12 @@ std::int64_t App::takeLinkEvent() {
 }
 
 void platformSetup(App& app, shell::Options& options, const std::vector<std::string>& args) {
-  for (const auto& arg : args) app.openURL(arg);
+  for (const auto& arg : args) app.openLaunchLink(arg);
   options.args = args;
   options.singleInstance = shell::SingleInstance{
       "net.quillon.SkidLauncher",
       [&app](std::vector<std::string> secondArgs, std::string /*workDir*/) {
-        for (const auto& arg : secondArgs) app.openURL(arg);
+        for (const auto& arg : secondArgs) app.openLaunchLink(arg);
         app.bringToFront();
       },
   };

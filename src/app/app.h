@@ -41,7 +41,7 @@ inline constexpr PlatformName PlatformWindows{"windows"};
 inline constexpr PlatformName PlatformMacOS{"macos"};
 inline constexpr PlatformName thisPlatform = PlatformWindows;
 
-using Window = std::shared_ptr<shell::Window>;
+using WindowRef = std::shared_ptr<shell::Window>;
 
 // The result of a file check, for the page.
 struct FileCheck {
@@ -106,10 +106,10 @@ class App {
   const std::string& site() const { return site_; }
 
   // Called once by the shell, on a thread of its own, with the window context.
-  void startup(Window window);
+  void startup(WindowRef window);
   // The window; null before start-up. It keeps its given name, though it is
   // no cancellation Context (those come from work()).
-  Window context() const;
+  WindowRef context() const;
 
   // A context that ends after `limit` or when its cancel function is called;
   // the cancel function replaces any earlier one as the one CancelWork calls.
@@ -131,7 +131,7 @@ class App {
   void bringToFront();
 
   // Handles one launch link: remembers its Event and tells the page.
-  void openURL(const std::string& text);
+  void openLaunchLink(const std::string& text);
 
   // The pending launch-link Event (0 when none), and taking it: read and
   // cleared in one hold of mu, so that of two overlapping state reads only
@@ -220,7 +220,7 @@ class App {
  private:
   const std::string site_;
   mutable std::mutex mu_;
-  Window window_;
+  WindowRef window_;
   std::int64_t linkEvent_ = 0;
   CancelFunc stopSignIn_;
   std::string signInAddress_;  // what the running sign-in opened; empty when none runs

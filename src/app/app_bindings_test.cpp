@@ -18,7 +18,7 @@
 #include <string>
 
 #include "app.h"
-#include "shell/page_release.h"
+#include "shell/page_unload.h"
 
 namespace skid {
 namespace {
@@ -26,7 +26,7 @@ namespace {
 // Calls the page makes that the window answers itself, never the App's table
 // (withPageSignals), with their argument kinds.
 const std::map<std::string, std::vector<std::string>> shellOperations = {
-    {"Releasable", {"boolean"}},
+    {"Unloadable", {"boolean"}},
 };
 
 std::string renderTable(const std::map<std::string, std::vector<std::string>>& table) {

@@ -46,7 +46,7 @@ void rememberSource(const std::string& source) {
 bool App::GameRunning() { return local::GameRunning(); }
 
 void App::VerifyInSteam() {
-  if (auto window = context()) window->openURL(std::string("steam://validate/") + build::steamAppID);
+  if (auto window = context()) window->openInBrowser(std::string("steam://validate/") + build::steamAppID);
 }
 
 Result<local::Settings> App::Settings() { return local::LoadSettings(); }
@@ -95,13 +95,13 @@ Result<std::optional<FileCheck>> App::CheckFiles() {
 }
 
 Result<std::string> App::ChooseFolder(const std::string& title) {
-  Window window = context();
+  WindowRef window = context();
   if (!window) return failure(newError("the window isn't open yet"));
   return window->chooseFolder(title);
 }
 
 Result<std::string> App::ChooseImage(const std::string& title) {
-  Window window = context();
+  WindowRef window = context();
   if (!window) return failure(newError("the window isn't open yet"));
   return window->chooseFile(title, "Disc image (*.iso)", "*.iso");
 }

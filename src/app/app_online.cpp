@@ -83,7 +83,7 @@ Error App::SignIn() {
 
   auto token = online::SignIn(ctx, site(), [this](const std::string& url) {
     setSignInAddress(url);
-    if (auto window = context()) window->openURL(url);
+    if (auto window = context()) window->openInBrowser(url);
     return Error();
   });
   setSignInAddress("");
@@ -109,7 +109,7 @@ void App::ReopenSignIn() {
     std::lock_guard lock(mu_);
     address = signInAddress_;
   }
-  if (auto window = context(); window && !address.empty()) window->openURL(address);
+  if (auto window = context(); window && !address.empty()) window->openInBrowser(address);
 }
 
 void App::setSignInAddress(std::string address) {
@@ -120,7 +120,7 @@ void App::setSignInAddress(std::string address) {
 void App::SignOut() { local::DeleteSession(); }
 
 void App::OpenSite(const std::string& path) {
-  if (auto window = context()) window->openURL(site() + path);
+  if (auto window = context()) window->openInBrowser(site() + path);
 }
 
 namespace {

@@ -42,7 +42,7 @@ using apptest::status;
 
 TEST_F(OnlineAppTest, NoTokenMakesNoRequest) {
   ASSERT_FALSE(local::SaveCache({"Ann <Lee>", 12, "", ""}));
-  app->openURL("skid://launch?event=8");
+  app->openLaunchLink("skid://launch?event=8");
   EXPECT_EQ(encodeJSON(state()),
             "{\"signedIn\":false,\"offline\":false,\"nickname\":\"Ann \\u003cLee\\u003e\","
             "\"user\":{\"id\":0,\"username\":\"\",\"name\":\"\",\"avatar\":\"\"},"
@@ -86,7 +86,7 @@ TEST_F(OnlineAppTest, PreselectsFromTheCacheAndTheLink) {
     SCOPED_TRACE(c.name);
     service->setOptions(c.options);
     ASSERT_FALSE(local::SaveCache({"Ann", c.remembered, "", ""}));
-    if (!c.link.empty()) app->openURL(c.link);
+    if (!c.link.empty()) app->openLaunchLink(c.link);
     Json s = state();
     EXPECT_EQ(s["signedIn"], true);
     EXPECT_EQ(s["offline"], false);
@@ -115,7 +115,7 @@ TEST_F(OnlineAppTest, RefusedTokenSignsOut) {
     signedIn();
     service->clearFaults();
     service->setFault(path, status(401));
-    app->openURL("skid://launch?event=8");
+    app->openLaunchLink("skid://launch?event=8");
     Json s = state();
     EXPECT_EQ(s["signedIn"], false);
     EXPECT_EQ(s["user"]["id"], 0);
@@ -152,7 +152,7 @@ TEST_F(OnlineAppTest, UnreachableServiceIsOfflineAndKeepsTheLink) {
     c.arrange();
     App offline(c.site.empty() ? service->url() : c.site);
     offline.onlineLimits = app->onlineLimits;
-    offline.openURL("skid://launch?event=8");
+    offline.openLaunchLink("skid://launch?event=8");
     auto s = offline.State();
     ASSERT_TRUE(s) << s.error().text();
     Json j = *s;
@@ -174,7 +174,7 @@ TEST_F(OnlineAppTest, UnreachableServiceIsOfflineAndKeepsTheLink) {
 
 TEST_F(OnlineAppTest, OtherFailuresAreErrors) {
   signedIn();
-  app->openURL("skid://launch?event=8");
+  app->openLaunchLink("skid://launch?event=8");
   struct Case {
     Fault fault;
     std::string text;

@@ -345,7 +345,7 @@ TEST_F(AppRaceTest, CancelReachesTheRunningCheck) {
   Problems problems;
   std::thread busy([&] {
     for (int i = 1; !stop; ++i) {
-      app->openURL("skid://launch?event=" + std::to_string(i));
+      app->openLaunchLink("skid://launch?event=" + std::to_string(i));
       if (auto s = call("State"); !s) problems.add("State: " + s.error().text());
     }
   });

@@ -103,7 +103,7 @@ TEST(App, LaunchLinks) {
   EXPECT_EQ(window->calls(), (std::vector<std::string>{"unminimise", "show", "unminimise", "show", "unminimise",
                                                        "show", "launch-link []", "unminimise", "show"}));
 
-  app.openURL("skid://launch?event=7");
+  app.openLaunchLink("skid://launch?event=7");
   EXPECT_EQ(app.takeLinkEvent(), 7);
   EXPECT_EQ(app.pendingLinkEvent(), 0);
   EXPECT_EQ(app.takeLinkEvent(), 0) << "taken once";
@@ -116,7 +116,7 @@ TEST(App, ALinkEventIsTakenOnce) {
   constexpr int rounds = 2000, readers = 4;
   int doubles = 0;
   for (int round = 1; round <= rounds; ++round) {
-    app.openURL("skid://launch?event=" + std::to_string(round));
+    app.openLaunchLink("skid://launch?event=" + std::to_string(round));
     std::atomic<int> ready{0}, takers{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < readers; ++i)

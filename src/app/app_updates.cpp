@@ -95,7 +95,7 @@ Error App::UpdateLauncher() {
   std::filesystem::permissions(dest, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add, ec);
   if (Error e = platform::startDetached(dest, {"/S"}, dest.parent_path())) return e;
   folder->keep();  // the installer runs from it after the launcher has quit
-  if (Window window = context()) window->quit();
+  if (WindowRef window = context()) window->quit();
   return {};
 }
 

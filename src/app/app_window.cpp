@@ -20,7 +20,7 @@ shell::Options windowOptions(App& app, const Bindings& table, std::vector<shell:
   o.minHeight = 600;
   o.background = {7, 10, 18, 255};
   o.assets = std::move(page);
-  o.onStartup = [&app](Window window) { app.startup(std::move(window)); };
+  o.onStartup = [&app](WindowRef window) { app.startup(std::move(window)); };
   o.call = std::bind_front(&Bindings::call, &table);
   o.enums = {{"Platform", {{"Windows", PlatformWindows.value}, {"MacOS", PlatformMacOS.value}}}};
   o.dialogAnswers = shell::DialogAnswers::from(shell::dialogAnswersFile(devBuild()));

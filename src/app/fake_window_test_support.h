@@ -50,7 +50,7 @@ class FakeWindow : public shell::Window {
   }
   void unminimise_impl() override { add("unminimise"); }
   void show_impl() override { add("show"); }
-  void openURL_impl(const std::string& url) override {
+  void openInBrowser_impl(const std::string& url) override {
     add("open " + url);
     if (onOpen) onOpen(url);
   }
@@ -63,7 +63,6 @@ class FakeWindow : public shell::Window {
     add("file " + title + " | " + filter + " | " + pattern);
     done(chosenFile);
   }
-  void setClipboard_impl(const std::string&) override {}
   void quit_impl() override { add("quit"); }
 
  private:

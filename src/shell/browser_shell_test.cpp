@@ -19,6 +19,11 @@
 namespace skid::shell {
 namespace {
 
+// The address as the launcher prints it, for the tests that read it back.
+browser::OnServing printTo(std::ostream& out) {
+  return [&out](const std::string& address) { out << address << std::endl; };
+}
+
 using namespace std::chrono_literals;
 
 // A browser shell serving on a real loopback port for the life of the fixture.
@@ -46,13 +51,13 @@ class BrowserShell : public ::testing::Test {
         releaser_.set_value();
         return nullptr;
       }
-      return std::unexpected(errorf("unknown method %q", method));
+      return failure(errorf("unknown method %q", method));
     };
     std::promise<std::shared_ptr<Window>> started;
     auto window = started.get_future();
     opts.onStartup = [&started](std::shared_ptr<Window> w) { started.set_value(std::move(w)); };
     runner_ = std::thread([this, opts] {
-      result_ = browser::run(opts, out_);
+      result_ = browser::run(opts, printTo(out_));
       returned_ = true;
     });
     ASSERT_EQ(window.wait_for(10s), std::future_status::ready);
@@ -130,7 +135,7 @@ TEST_F(BrowserShell, TokensDifferBetweenRuns) {
   Options opts;
   std::promise<std::shared_ptr<Window>> started;
   opts.onStartup = [&started](std::shared_ptr<Window> w) { started.set_value(std::move(w)); };
-  std::thread t([&] { (void)browser::run(opts, other); });
+  std::thread t([&] { (void)browser::run(opts, printTo(other)); });
   auto w = started.get_future().get();
   w->quit();
   t.join();
@@ -147,7 +152,7 @@ TEST(BrowserShellPage, CarriesTheEnumerations) {
   std::promise<std::shared_ptr<Window>> started;
   opts.onStartup = [&started](std::shared_ptr<Window> w) { started.set_value(std::move(w)); };
   std::ostringstream out;
-  std::thread t([&] { (void)browser::run(opts, out); });
+  std::thread t([&] { (void)browser::run(opts, printTo(out)); });
   auto w = started.get_future().get();
   std::smatch m;
   std::string line = out.str();
@@ -484,7 +489,7 @@ TEST(BrowserShellDialogs, TakeTheScriptedAnswers) {
   std::promise<std::shared_ptr<Window>> started;
   opts.onStartup = [&started](std::shared_ptr<Window> w) { started.set_value(std::move(w)); };
   std::ostringstream out;
-  std::thread runner([&] { (void)browser::run(opts, out); });
+  std::thread runner([&] { (void)browser::run(opts, printTo(out)); });
   auto window = started.get_future().get();
 
   auto folder = window->chooseFolder("Choose your Skid folder");
@@ -520,7 +525,7 @@ TEST(BrowserShellExtras, SystemDialogsAndTheEndWithoutAPage) {
   std::ostringstream out;
   std::promise<Error> ended;
   auto result = ended.get_future();
-  std::thread runner([&] { ended.set_value(browser::run(opts, out, extras)); });
+  std::thread runner([&] { ended.set_value(browser::run(opts, printTo(out), extras)); });
   auto window = started.get_future().get();
   EXPECT_EQ(window->chooseFolder("Choose your Skid folder"), "C:\\Games\\Skid");
   EXPECT_EQ(window->chooseFile("Choose Skid.iso", "Disc image", "*.iso"), "");
@@ -556,7 +561,7 @@ TEST(BrowserShellExtras, HeldOpenItWaitsForTheFirstPage) {
   std::ostringstream out;
   std::promise<Error> ended;
   auto result = ended.get_future();
-  std::thread runner([&] { ended.set_value(browser::run(opts, out, extras)); });
+  std::thread runner([&] { ended.set_value(browser::run(opts, printTo(out), extras)); });
   EXPECT_EQ(result.wait_for(2s), std::future_status::timeout) << "ended while held open";
   *extras.holdOpen = false;
   ASSERT_EQ(result.wait_for(30s), std::future_status::ready) << "still serving, no longer held, with no page";

@@ -105,12 +105,35 @@ struct Watchdog {
   }
 };
 
-TEST(GtkShell, PageCallsBoundOperationsAndGetsEvents) {
+// Runs the window until the page calls Report, whose one argument comes
+// back; null when the window failed or the page never reported (the
+// failure is recorded). Report quits the window; every other call goes to
+// opts.call, and opts.onStartup runs first at the start.
+Json runUntilReport(Options opts) {
   Watchdog watchdog;
   std::promise<Json> reported;
-  std::shared_ptr<Window> window;
   std::promise<std::shared_ptr<Window>> started;
   auto startedFuture = started.get_future().share();
+  opts.call = [&, call = opts.call](const std::string& method, const Json& args) -> Result<Json> {
+    if (method != "Report") return call(method, args);
+    reported.set_value(args.at(0));
+    startedFuture.get()->quit();
+    return nullptr;
+  };
+  opts.onStartup = [&, hook = opts.onStartup](std::shared_ptr<Window> w) {
+    if (hook) hook(w);
+    watchdog.start(w);
+    started.set_value(std::move(w));
+  };
+  Error err = gtk::run(opts);
+  if (err) ADD_FAILURE() << err.text();
+  if (watchdog.fired) ADD_FAILURE() << "the page never reported";
+  auto report = reported.get_future();
+  if (report.wait_for(0s) != std::future_status::ready) return nullptr;
+  return report.get();
+}
+
+TEST(GtkShell, PageCallsBoundOperationsAndGetsEvents) {
 
   Options opts;
   opts.title = "Bridge test";
@@ -131,26 +154,15 @@ TEST(GtkShell, PageCallsBoundOperationsAndGetsEvents) {
     if (std::this_thread::get_id() == uiThread) callOffUiThread = false;
     if (method == "Echo") return args;
     if (method == "Foreign") foreignCalled = true;
-    if (method == "Report") {
-      reported.set_value(args.at(0));
-      startedFuture.get()->quit();
-      return nullptr;
-    }
-    return std::unexpected(errorf("unknown method %q", method));
+    return failure(errorf("unknown method %q", method));
   };
   opts.onStartup = [&](std::shared_ptr<Window> w) {
     // Sent before the page has loaded: the window must hold it for the page.
     w->emit("progress", Json::array({0.25, "Checking files"}));
-    watchdog.start(w);
-    started.set_value(std::move(w));
   };
 
-  Error err = gtk::run(opts);
-  ASSERT_FALSE(err) << err.text();
-  ASSERT_FALSE(watchdog.fired) << "the page never reported";
-  auto report = reported.get_future();
-  ASSERT_EQ(report.wait_for(0s), std::future_status::ready);
-  Json r = report.get();
+  Json r = runUntilReport(opts);
+  ASSERT_FALSE(r.is_null());
 
   EXPECT_EQ(r["echo"], Json::parse(R"({"id":1,"result":["héllo </script>)"
                                    "\u2028"
@@ -166,6 +178,64 @@ TEST(GtkShell, PageCallsBoundOperationsAndGetsEvents) {
   EXPECT_EQ(r["origin"], "skid-app://app/");
   EXPECT_TRUE(callOffUiThread) << "a bound call ran on the UI thread";
   EXPECT_FALSE(foreignCalled) << "a foreign frame reached the bridge";
+}
+
+// The first document calls SetUp and reloads at once (as the view's Reload
+// does); the second calls Echo with the same id, as a new document counts
+// its calls from 1 again. SetUp ends late, answering before Echo does: its
+// answer is the old page's and must not settle the new page's call. The
+// window's name outlives the reload and tells the documents apart.
+constexpr std::string_view kReloadScript = R"(
+const bridge = window.__skidBridge;
+const got = [];
+let settle;
+const first = new Promise((r) => (settle = r));
+bridge.listen((msg) => { got.push(msg); if (msg.id === 1) settle(msg); });
+const post = (id, method, ...args) =>
+  window.webkit.messageHandlers.skid.postMessage(JSON.stringify({ id, method, args }));
+if (window.name !== "reloaded") {
+  window.name = "reloaded";
+  post(1, "SetUp");
+  location.reload();
+} else {
+  post(1, "Echo", "new page");
+  const answer = await first;
+  post(2, "Report", { answer, got });
+}
+)";
+
+TEST(GtkShell, AReloadMidCallCrossesNoAnswer) {
+  std::promise<void> echoArrived, setUpReturned;
+  auto echoFuture = echoArrived.get_future().share();
+  auto setUpFuture = setUpReturned.get_future().share();
+
+  Options opts;
+  opts.title = "Reload test";
+  opts.assets = {
+      {"index.html", "text/html; charset=utf-8",
+       R"(<!doctype html><html><head><script type="module" crossorigin src="/assets/test.js"></script></head></html>)"},
+      {"assets/test.js", "text/javascript; charset=utf-8", kReloadScript},
+  };
+  opts.call = [&](const std::string& method, const Json& args) -> Result<Json> {
+    if (method == "SetUp") {
+      echoFuture.wait();
+      setUpReturned.set_value();
+      return Json("set up");
+    }
+    if (method == "Echo") {
+      echoArrived.set_value();
+      // The old answer goes first (the old document's call may also never
+      // have been taken, as the reload began before it arrived).
+      if (setUpFuture.wait_for(5s) == std::future_status::ready) std::this_thread::sleep_for(300ms);
+      return args;
+    }
+    return failure(errorf("unknown method %q", method));
+  };
+
+  Json r = runUntilReport(opts);
+  ASSERT_FALSE(r.is_null());
+  EXPECT_EQ(r["answer"], Json::parse(R"({"id":1,"result":["new page"]})"));
+  EXPECT_EQ(r["got"], Json::parse(R"([{"id":1,"result":["new page"]}])"));
 }
 
 // Finds the file chooser the window opened and answers it like a user.

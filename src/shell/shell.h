@@ -14,18 +14,22 @@
 // (closed). The public methods may be called from any thread: they post the
 // work through `dispatch`, keep the window alive until it runs, take the
 // scripted dialog answers and wait for a dialog's answer, so every `*_impl`
-// (but openURL_impl, which needs no UI) runs on the UI thread and may touch
+// (but openInBrowser_impl, which needs no UI) runs on the UI thread and may touch
 // the UI freely. A backend without a UI thread runs the work at once.
 //
 // A backend that shows the page in a view of its own tells the Window what
 // the page is doing (pageLoading, pageListening, pageAsleep, pageGone) and
 // hands it each of the page's calls (takeCall); the Window holds what the
 // page can't take yet, runs the calls off the UI thread and brings their
-// answers back. The rest is shared: checking a call and encoding events
+// answers back. It also decides when the page is unloaded while the window
+// is out of sight (page_unload.h): the backend says when the window goes
+// and comes back (windowAway) and supplies the steps (a timer, unload,
+// restore). The rest is shared: checking a call and encoding events
 // (bridge.h), the page's files (page_files.h), the bridge object with the
 // enumerations the page reads (page_glue.h) and opening an address in the
 // user's browser (system_browser.h). What stays the backend's own is its
 // `run`: making the window and the view, and the message loop.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +41,9 @@
 #include "base/error.h"
 #include "base/json.h"
 #include "platform/platform.h"
+#include "shell/call_handler.h"
+#include "shell/page_state.h"
+#include "shell/page_unload.h"
 
 namespace skid::shell {
 
@@ -48,11 +55,6 @@ struct Asset {
   std::string_view mime;
   std::string_view data;
 };
-
-// A bound operation: the page's arguments as a JSON array, the result as JSON
-// (null for none) or an error whose text the page shows unchanged. The
-// bridge has checked the call (bridge.h answerCall): `args` is a JSON array.
-using CallHandler = std::function<Result<Json>(const std::string& method, const Json& args)>;
 
 // The window as the App sees it, handed to the start-up hook. Always owned
 // by a shared_ptr: work posted to the UI thread keeps the window alive.
@@ -69,14 +71,13 @@ class Window : public std::enable_shared_from_this<Window> {
   void show();
   // Returns at once; the system browser opens the address. Not UI work: it
   // runs on the calling thread.
-  void openURL(const std::string& url);
+  void openInBrowser(const std::string& url);
   // The chosen path, or empty text when the user cancels; an error only
   // when the dialog itself fails, when called on the UI thread (the dialog
   // could never answer) or when the window closes while it is open.
   Result<std::string> chooseFolder(const std::string& title);
   Result<std::string> chooseFile(const std::string& title, const std::string& filterName,
                                  const std::string& pattern);
-  void setClipboard(const std::string& text);
   // Closes the window; run() then returns.
   void quit();
 
@@ -102,8 +103,10 @@ class Window : public std::enable_shared_from_this<Window> {
   // loading. A backend without a UI thread says pageListening once, before
   // any work: its messages then go straight through.
   //
-  // A new document is on its way: hold messages until it listens.
+  // A new document is on its way: hold messages until it listens. When it
+  // replaces a page (a reload), that page is over as if gone.
   void pageLoading();
+  PageState pageState() const { return page_.state(); }
   // The page listens: what waited goes first, in order.
   void pageListening();
   // The view sleeps (true) or is awake again (false).
@@ -115,37 +118,49 @@ class Window : public std::enable_shared_from_this<Window> {
   void toPage(std::string message);
   // Answers one of the page's calls (the request text as the page sent it):
   // on a thread of its own through `call`, the answer back here for the page
-  // that asked. The page's "Releasable" goes to releasable_impl instead
-  // (page_release.h).
+  // that asked. The page's "Unloadable" is the Window's own (page_unload.h).
   void takeCall(CallHandler call, std::string request);
+
+  // --- unloading the page while the window is out of sight; UI thread -----
+  // The window was minimized or hidden (true), or is in sight again.
+  void windowAway(bool away);
+  // The timer set through setUnloadTimer_impl is due.
+  void unloadTimerDue();
 
   // The work itself, always on the UI thread. message: one bridge message
   // (an answer, or an event from eventMessage) for a page that listens.
   virtual void post_impl(const std::string& message) = 0;
-  // The page's word that it may be released (or not); nothing by default.
-  virtual void releasable_impl(bool) {}
+  // Sets the one unload timer to call unloadTimerDue `after` from now,
+  // replacing one set before; none: cancels it. A backend that never
+  // unloads its page (it never calls windowAway) needs none of the three.
+  virtual void setUnloadTimer_impl(std::optional<std::chrono::milliseconds> /*after*/) {}
+  // Lets the page go (with pageGone or pageAsleep), and brings it back.
+  virtual void unload_impl() {}
+  virtual void restore_impl() {}
   virtual void unminimise_impl() = 0;
   virtual void show_impl() = 0;
   // The system browser (system_browser.h) unless a backend knows better.
-  virtual void openURL_impl(const std::string& url);
+  virtual void openInBrowser_impl(const std::string& url);
   // Opens the dialog and returns; `done` gets the answer when there is one.
   virtual void chooseFolder_impl(const std::string& title, DialogDone done) = 0;
   virtual void chooseFile_impl(const std::string& title, const std::string& filterName,
                                const std::string& pattern, DialogDone done) = 0;
-  virtual void setClipboard_impl(const std::string& text) = 0;
   virtual void quit_impl() = 0;
 
  private:
   // Posts `open` to the UI thread and waits here for the answer it passes on.
   Result<std::string> waitForDialog(std::function<void(DialogDone)> open);
+  void scheduleUnload();
+  void newGeneration();
 
   std::shared_ptr<DialogAnswers> answers_;
   // The page's state and the messages it can't take yet (UI thread).
-  bool listening_ = false, asleep_ = false, gone_ = false;
-  std::vector<std::string> held_;
-  // Counts the pages made: an answer or word meant for a page since gone
-  // must not reach the next one, which counts its calls afresh.
-  unsigned pageNumber_ = 0;
+  PageLife page_;
+  // Counts the pages made, a reload included: an answer or word meant for a
+  // page since gone must not reach the next one, which counts its calls
+  // afresh.
+  unsigned generation_ = 0;
+  PageUnload unload_;
 };
 
 

@@ -15,7 +15,9 @@
 #include <set>
 #include <thread>
 
+#include "base/scoped_env.h"
 #include "base/tempdir.h"
+#include "build_constants.h"
 #include "shell/dialog_answers.h"
 #include "shell/shell.h"
 
@@ -111,6 +113,8 @@ class QueueWindow : public Window {
   using Window::pageLoading;
   using Window::takeCall;
   using Window::toPage;
+  using Window::unloadTimerDue;
+  using Window::windowAway;
 
   // What the dialogs do: answer at once, answer later, or stay open while
   // the window closes.
@@ -128,10 +132,14 @@ class QueueWindow : public Window {
     return loop_.closed;
   }
   void post_impl(const std::string& message) override { add(message); }
-  void releasable_impl(bool yes) override { add(yes ? "releasable" : "not releasable"); }
+  void setUnloadTimer_impl(std::optional<std::chrono::milliseconds> after) override {
+    if (after) add("unload timer");
+  }
+  void unload_impl() override { add("unload"); }
+  void restore_impl() override { add("restore"); }
   void unminimise_impl() override { add("unminimise"); }
   void show_impl() override { add("show"); }
-  void openURL_impl(const std::string& url) override { add("open " + url); }
+  void openInBrowser_impl(const std::string& url) override { add("open " + url); }
   void chooseFolder_impl(const std::string& title, DialogDone done) override {
     add("folder " + title);
     answerWith(std::move(done));
@@ -140,7 +148,6 @@ class QueueWindow : public Window {
     add("file " + title);
     answerWith(std::move(done));
   }
-  void setClipboard_impl(const std::string& text) override { add("clipboard " + text); }
   void quit_impl() override { add("quit"); }
 
  private:
@@ -168,8 +175,7 @@ TEST(Window, WorkRunsOnTheUiThreadInOrderAndKeepsTheWindow) {
     w->emit("progress", Json::array({0.5, "Checking"}));
     w->unminimise();
     w->show();
-    w->setClipboard("code");
-    w->openURL("https://example.invalid/");
+    w->openInBrowser("https://example.invalid/");
     w->quit();
     w.reset();
     EXPECT_FALSE(weak.expired()) << "posted work must keep its window";
@@ -183,7 +189,6 @@ TEST(Window, WorkRunsOnTheUiThreadInOrderAndKeepsTheWindow) {
                      {R"({"event":"progress","data":[0.5,"Checking"]})", true},
                      {"unminimise", true},
                      {"show", true},
-                     {"clipboard code", true},
                      {"quit", true},
                  }));
 }
@@ -199,11 +204,11 @@ TEST(Window, DialogsWaitForTheirAnswer) {
       {"answered at once", QueueWindow::Answer::Now, false, false, "/games/Skid"},
       {"answered later", QueueWindow::Answer::Later, false, false, "/games/Skid"},
       {"window closed while open", QueueWindow::Answer::CloseWindow, false, false,
-       std::unexpected(newError("the window was closed"))},
+       failure(newError("the window was closed"))},
       {"window closed before", QueueWindow::Answer::Now, true, false,
-       std::unexpected(newError("the window was closed"))},
+       failure(newError("the window was closed"))},
       {"asked on the UI thread", QueueWindow::Answer::Now, false, true,
-       std::unexpected(newError("a dialog can't wait on the window's own thread"))},
+       failure(newError("a dialog can't wait on the window's own thread"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,7 +236,8 @@ TEST(Window, DialogsWaitForTheirAnswer) {
 }
 
 // What the UI thread posts to the page while it loads or sleeps waits for
-// it, in order; while there is no page it is dropped.
+// it, in order; while there is no page it is dropped, and so is what an old
+// page had not taken when a new document replaced it.
 TEST(Window, PageMessagesWaitUntilThePageListens) {
   Loop loop;
   auto w = std::make_shared<QueueWindow>(loop);
@@ -241,7 +247,7 @@ TEST(Window, PageMessagesWaitUntilThePageListens) {
     w->pageListening();
     w->toPage("2 sent while listening");
     w->pageAsleep(true);
-    w->toPage("3 sent while asleep");
+    w->toPage("3 sent while asleep, for the old document");
     w->pageLoading();  // a new document while the view sleeps
     w->pageAsleep(false);
     w->toPage("4 sent while loading, awake");
@@ -264,14 +270,14 @@ TEST(Window, PageMessagesWaitUntilThePageListens) {
     delivered.push_back(what);
   }
   EXPECT_EQ(delivered, (std::vector<std::string>{"1 sent while loading", "2 sent while listening",
-                                                 "3 sent while asleep", "4 sent while loading, awake",
+                                                 "4 sent while loading, awake",
                                                  "5 sent while asleep", "6 sent while listening",
                                                  "9 sent to the new page"}));
 }
 
-// The page's calls run off the UI thread; their answers, and the page's word
-// that it may be released, reach the page that made them and no later one:
-// a page made again counts its calls afresh.
+// The page's calls run off the UI thread; their answers reach the page that
+// made them and no later one (a page made again counts its calls afresh),
+// and only the current page's word that it may be unloaded counts.
 TEST(Window, AnswersReachOnlyThePageThatAsked) {
   Loop loop;
   auto w = std::make_shared<QueueWindow>(loop);
@@ -282,6 +288,7 @@ TEST(Window, AnswersReachOnlyThePageThatAsked) {
   };
   size_t before = 0;
   std::promise<void> go;
+  loop.run([&] { w->windowAway(true); });
   loop.run([&] {
     // Nothing the calls post runs before all of them have posted.
     {
@@ -290,22 +297,85 @@ TEST(Window, AnswersReachOnlyThePageThatAsked) {
     }
     loop.post([f = go.get_future().share()] { f.wait(); });
     w->takeCall(echo, R"({"id":1,"method":"Echo","args":["old page"]})");
-    w->takeCall(echo, R"({"id":2,"method":"Releasable","args":[true]})");
+    w->takeCall(echo, R"({"id":2,"method":"Unloadable","args":[true]})");
     w->pageGone();
     w->pageLoading();
     w->pageListening();
     w->takeCall(echo, R"({"id":1,"method":"Echo","args":["new page"]})");
-    w->takeCall(echo, R"({"id":2,"method":"Releasable","args":[false]})");
+    w->takeCall(echo, R"({"id":2,"method":"Unloadable","args":[true]})");
   });
-  // The hold, an answer for each call and the word of each Releasable.
+  // The hold, an answer for each call and the word of each Unloadable.
   ASSERT_TRUE(loop.waitUntil([&] { return loop.posted >= before + 7; }));
   go.set_value();
   loop.run([] {});
   std::multiset<std::string> got;
   for (const auto& [what, onUi] : loop.log) got.insert(what);
-  EXPECT_EQ(got, (std::multiset<std::string>{R"({"id":1,"result":["new page"]})", "not releasable",
+  EXPECT_EQ(got, (std::multiset<std::string>{R"({"id":1,"result":["new page"]})", "unload timer",
                                              R"({"id":2,"result":null})"}));
   EXPECT_TRUE(offUi);
+}
+
+// A reload (a new document without the page going first) is a new page:
+// the old document's late answer must not settle the new one's call of the
+// same id, as the new document counts its calls from 1 again.
+TEST(Window, AReloadMidCallCrossesNoAnswer) {
+  Loop loop;
+  auto w = std::make_shared<QueueWindow>(loop);
+  std::promise<void> setUpMayEnd;
+  std::atomic<bool> setUpEnded = false;
+  CallHandler handler = [&, ends = setUpMayEnd.get_future().share()](const std::string& method,
+                                                                    const Json& args) -> Result<Json> {
+    if (method != "SetUp") return args;
+    ends.wait();
+    setUpEnded = true;
+    return Json("set up");
+  };
+  loop.run([&] { w->takeCall(handler, R"({"id":1,"method":"SetUp","args":[]})"); });
+  loop.run([&] {
+    w->pageLoading();  // the player chose Reload
+    w->pageListening();
+    w->takeCall(handler, R"({"id":1,"method":"Echo","args":["new page"]})");
+  });
+  const std::string echoed = R"({"id":1,"result":["new page"]})";
+  ASSERT_TRUE(loop.waitUntil([&] { return !loop.log.empty(); }));
+  size_t before = 0;
+  {
+    std::lock_guard lock(loop.mu);
+    before = loop.posted;
+  }
+  setUpMayEnd.set_value();
+  // The old call's answer is posted to the loop; then it has had its chance.
+  ASSERT_TRUE(loop.waitUntil([&] { return setUpEnded && loop.posted > before; }));
+  loop.run([] {});
+  std::vector<std::string> delivered;
+  for (const auto& [what, onUi] : loop.log) delivered.push_back(what);
+  EXPECT_EQ(delivered, std::vector<std::string>{echoed});
+}
+
+// The Window decides when the page goes: out of sight, with the page's
+// word, once the timer it set is due; and brings it back when in sight.
+TEST(Window, UnloadsThePageOutOfSightOnlyWithItsWord) {
+  if (!build::developmentBuild) GTEST_SKIP() << "the delay is fixed in a release build";
+  testenv::ScopedEnv env;
+  env.set("SKID_UNLOAD_AFTER_MS", "0");
+  Loop loop;
+  auto w = std::make_shared<QueueWindow>(loop);
+  CallHandler none = [](const std::string&, const Json&) -> Result<Json> { return Json(); };
+  loop.run([&] {
+    w->windowAway(true);
+    w->unloadTimerDue();  // a stale timer: the page hasn't said it may go
+  });
+  loop.run([&] { w->takeCall(none, R"({"id":1,"method":"Unloadable","args":[true]})"); });
+  ASSERT_TRUE(loop.waitUntil([&] { return loop.log.size() >= 2; }));  // the answer and the timer
+  loop.run([&] {
+    w->unloadTimerDue();
+    w->unloadTimerDue();  // once unloaded, nothing more
+    w->windowAway(false);
+    w->unloadTimerDue();  // in sight: the page stays
+  });
+  std::multiset<std::string> got;
+  for (const auto& [what, onUi] : loop.log) got.insert(what);
+  EXPECT_EQ(got, (std::multiset<std::string>{R"({"id":1,"result":null})", "unload timer", "unload", "restore"}));
 }
 
 // Scripted answers need no UI thread: they are taken even once the window

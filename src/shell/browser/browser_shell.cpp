@@ -23,7 +23,7 @@
 #include "shell/dialog_answers.h"
 #include "shell/page_files.h"
 #include "shell/page_glue.h"
-#include "shell/page_release.h"
+#include "shell/page_unload.h"
 
 namespace skid::shell::browser {
 namespace {
@@ -107,12 +107,11 @@ class BrowserWindow : public Window {
                        DialogDone done) override {
     done(extras_.chooseFile ? extras_.chooseFile(title, filterName, pattern) : noDialogs());
   }
-  void setClipboard_impl(const std::string&) override {}
   void quit_impl() override { shared_->quit(); }
 
  private:
   static Result<std::string> noDialogs() {
-    return std::unexpected(newError("dialogs aren't available in the browser shell"));
+    return failure(newError("dialogs aren't available in the browser shell"));
   }
 
   std::shared_ptr<Shared> shared_;
@@ -274,7 +273,7 @@ std::optional<std::string> readBody(const httplib::ContentReader& read) {
 
 // Only a call with the token gets here (guard). A tab in the player's
 // browser is the browser's to keep or let go: the page's word that it may be
-// released changes nothing here.
+// unloaded changes nothing here.
 void serveCalls(httplib::Server& svr, const CallHandler& bound) {
   CallHandler call = withPageSignals(bound, [](bool) {});
   svr.Post("/bridge/call", [call](const httplib::Request&, httplib::Response& res, const httplib::ContentReader& read) {
@@ -358,7 +357,7 @@ void route(const std::shared_ptr<Shared>& shared, const Options& options, const 
 
 }  // namespace detail
 
-Error run(const Options& options, std::ostream& out, const Extras& extras) {
+Error run(const Options& options, const OnServing& onServing, const Extras& extras) {
   auto shared = std::make_shared<Shared>();
   httplib::Server& svr = shared->loopback.server;
   svr.new_task_queue = [] { return new ThreadPerConnection; };
@@ -371,7 +370,7 @@ Error run(const Options& options, std::ostream& out, const Extras& extras) {
   const std::string token = newToken();
   detail::route(shared, options, host, token);
 
-  out << "http://" << host << "/#token=" << token << std::endl;
+  if (onServing) onServing("http://" + host + "/#token=" + token);
 
   if (options.onStartup) {
     auto window = std::make_shared<BrowserWindow>(shared, options.dialogAnswers, extras);

@@ -14,7 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <ostream>
+#include <string>
 
 #include "shell/shell.h"
 
@@ -36,9 +36,11 @@ struct Extras {
   std::shared_ptr<std::atomic<bool>> holdOpen;
 };
 
-// Prints "http://127.0.0.1:PORT/#token=TOKEN" as the first line on `out`,
-// then serves until the Window's quit is called (or, with extras, no page
-// is left).
-Error run(const Options& options, std::ostream& out, const Extras& extras = {});
+// Where the page is served: "http://127.0.0.1:PORT/#token=TOKEN".
+using OnServing = std::function<void(const std::string& address)>;
+
+// Hands the address to onServing once it listens, then serves until the
+// Window's quit is called (or, with extras, no page is left).
+Error run(const Options& options, const OnServing& onServing, const Extras& extras = {});
 
 }  // namespace skid::shell::browser

@@ -14,14 +14,15 @@
 #include <chrono>
 #include <cctype>
 #include <thread>
+#include <utility>
 
 #include "base/detached.h"
+#include "build_constants.h"
 #include "base/startup_log.h"
 #include "shell/bridge.h"
 #include "shell/dialog_answers.h"
 #include "shell/page_files.h"
 #include "shell/page_glue.h"
-#include "shell/page_release.h"
 #include "shell/system_browser.h"
 
 namespace skid::shell::gtk {
@@ -35,7 +36,8 @@ class DesktopWindow;
 using WindowPtr = std::shared_ptr<DesktopWindow>;
 
 void runScript(WebKitWebView* view, const std::string& message);
-void scheduleRelease(DesktopWindow& w);
+void unloadPage(DesktopWindow& w);
+void bringBack(const WindowPtr& w);
 
 // The window and what its UI thread keeps for one run. Everything but
 // `alive` is touched on the UI thread only; the signal handlers below reach
@@ -43,27 +45,29 @@ void scheduleRelease(DesktopWindow& w);
 class DesktopWindow : public Window {
  public:
   explicit DesktopWindow(const Options& options)
-      : Window(options.dialogAnswers), call(options.call), files(options.assets), release(releaseDelay()) {}
+      : Window(options.dialogAnswers), call(options.call), files(options.assets) {}
 
   WindowPtr self() { return std::static_pointer_cast<DesktopWindow>(shared_from_this()); }
 
   std::atomic<bool> alive = true;  // false once the window is gone
   std::thread::id uiThread;
   GtkWidget* window = nullptr;
-  // Null while the page is released.
+  // Null while the page is unloaded.
   WebKitWebView* view = nullptr;
   CallHandler call;
   PageFiles files;
   std::string glue;
   GdkRGBA background{};
-  PageRelease release;
-  guint releaseTimer = 0;
+  guint unloadTimer = 0;
 
   // What the signal handlers tell of the page.
   using Window::pageGone;
   using Window::pageListening;
   using Window::pageLoading;
+  using Window::pageState;
   using Window::takeCall;
+  using Window::unloadTimerDue;
+  using Window::windowAway;
 
  protected:
   // Work for a window that has gone is dropped.
@@ -91,10 +95,9 @@ class DesktopWindow : public Window {
   bool closed() const override { return !alive; }
 
   void post_impl(const std::string& message) override { runScript(view, message); }
-  void releasable_impl(bool yes) override {
-    release.releasable(yes);
-    scheduleRelease(*this);
-  }
+  void setUnloadTimer_impl(std::optional<std::chrono::milliseconds> after) override;
+  void unload_impl() override { unloadPage(*this); }
+  void restore_impl() override { bringBack(self()); }
   void unminimise_impl() override { gtk_window_deiconify(GTK_WINDOW(window)); }
   void show_impl() override { gtk_window_present(GTK_WINDOW(window)); }
   void chooseFolder_impl(const std::string& title, DialogDone done) override {
@@ -103,9 +106,6 @@ class DesktopWindow : public Window {
   void chooseFile_impl(const std::string& title, const std::string& filterName, const std::string& pattern,
                        DialogDone done) override {
     openDialog(GTK_FILE_CHOOSER_ACTION_OPEN, title, filterName, pattern, std::move(done));
-  }
-  void setClipboard_impl(const std::string& text) override {
-    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.c_str(), static_cast<gint>(text.size()));
   }
   // Destroying the window ends the main loop (see "destroy" in run).
   void quit_impl() override { gtk_widget_destroy(window); }
@@ -150,12 +150,22 @@ void onScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, 
   std::string text = raw ? raw : "";
   g_free(raw);
   if (text == "ready") return w.pageListening();
+  // The glue reports in before the page's own scripts run: a call while a
+  // document loads is the old one's on its way out, with no page to answer.
+  if (w.pageState() != PageState::Listening) return;
   w.takeCall(w.call, std::move(text));
 }
 
 void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  // A new document has no glue yet: hold messages until it reports in.
+  // A new document (a reload too) has no glue yet: hold messages until it
+  // reports in; what the old one was owed goes with it.
   if (event == WEBKIT_LOAD_STARTED) (*static_cast<WindowPtr*>(data))->pageLoading();
+}
+
+// The view's own menu offers Reload and Inspect Element; a development
+// build keeps it, as it keeps the developer tools on Windows.
+gboolean onContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+  return build::developmentBuild ? FALSE : TRUE;
 }
 
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -294,22 +304,20 @@ void makeView(const WindowPtr& w) {
   webkit_web_view_set_background_color(w->view, &w->background);
   connect(w->view, "decide-policy", onDecidePolicy, w);
   connect(w->view, "load-changed", onLoadChanged, w);
+  g_signal_connect(w->view, "context-menu", G_CALLBACK(onContextMenu), nullptr);
   w->pageLoading();
   webkit_web_view_load_uri(w->view, kOrigin);
 }
 
 // Lets the page go: the view, its context and with them the web and network
 // processes. The window stays, showing its background colour.
-void releasePage(DesktopWindow& w) {
+void unloadPage(DesktopWindow& w) {
   w.pageGone();
   gtk_widget_destroy(GTK_WIDGET(w.view));
   w.view = nullptr;
-  w.release.released(true);
-  // The page made again has to say for itself that it may go.
-  w.release.releasable(false);
   // The engine's freed heap goes back to the system, not just to malloc.
   malloc_trim(0);
-  startup_log::write("released the page while the window is out of sight");
+  startup_log::write("unloaded the page while the window is out of sight");
 }
 
 // A fresh page in the window; it asks for the current state as at a start.
@@ -317,39 +325,27 @@ void bringBack(const WindowPtr& w) {
   makeView(w);
   gtk_container_add(GTK_CONTAINER(w->window), GTK_WIDGET(w->view));
   gtk_widget_show(GTK_WIDGET(w->view));
-  w->release.released(false);
   startup_log::write("the window is back: showing the page again");
 }
 
-void scheduleRelease(DesktopWindow& w) {
-  if (w.releaseTimer) {
-    g_source_remove(w.releaseTimer);
-    w.releaseTimer = 0;
-  }
-  auto due = w.release.due();
-  if (!due) return;
-  auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - PageRelease::Clock::now()).count();
-  w.releaseTimer = g_timeout_add_full(
-      G_PRIORITY_DEFAULT, static_cast<guint>(std::max<long long>(wait, 0)),
+void DesktopWindow::setUnloadTimer_impl(std::optional<std::chrono::milliseconds> after) {
+  if (unloadTimer) g_source_remove(std::exchange(unloadTimer, 0));
+  if (!after) return;
+  unloadTimer = g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(after->count()),
       [](gpointer p) -> gboolean {
         DesktopWindow& w = **static_cast<WindowPtr*>(p);
-        w.releaseTimer = 0;
-        if (!w.alive) return G_SOURCE_REMOVE;
-        auto due = w.release.due();
-        if (due && *due <= PageRelease::Clock::now()) releasePage(w);
-        else scheduleRelease(w);
+        w.unloadTimer = 0;
+        if (w.alive) w.unloadTimerDue();
         return G_SOURCE_REMOVE;
       },
-      new WindowPtr(w.self()), [](gpointer p) { delete static_cast<WindowPtr*>(p); });
+      new WindowPtr(self()), [](gpointer p) { delete static_cast<WindowPtr*>(p); });
 }
 
 // Minimized or hidden (withdrawn), or back in sight.
 gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
   const WindowPtr& w = *static_cast<WindowPtr*>(data);
-  const bool away = event->new_window_state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN);
-  w->release.minimized(away, PageRelease::Clock::now());
-  if (!away && w->release.isReleased()) bringBack(w);
-  scheduleRelease(*w);
+  w->windowAway(event->new_window_state & (GDK_WINDOW_STATE_ICONIFIED | GDK_WINDOW_STATE_WITHDRAWN));
   return FALSE;
 }
 

@@ -24,7 +24,6 @@
 #include "shell/dialog_answers.h"
 #include "shell/page_files.h"
 #include "shell/page_glue.h"
-#include "shell/page_release.h"
 #include "shell/win32/com_object.h"
 #include "shell/win32/desktop.h"
 #include "shell/win32/environment.h"
@@ -47,7 +46,7 @@ using platform::win::widen;
 constexpr const wchar_t* kWindowClass = L"SkidLauncherWindow";
 // The window's timers: releasing the page, and giving up on a start that
 // never reaches the page's first call.
-constexpr UINT_PTR kReleaseTimer = 1;
+constexpr UINT_PTR kUnloadTimer = 1;
 constexpr UINT_PTR kStartTimer = 2;
 
 // How many runtime process failures the window mends within kFailureWindow;
@@ -98,10 +97,13 @@ class WebViewWindow : public Window {
   void post_impl(const std::string& message) override {
     if (view_) view_->PostWebMessageAsJson(widen(message).c_str());
   }
-  void releasable_impl(bool yes) override {
-    release_.releasable(yes);
-    scheduleRelease();
+  void setUnloadTimer_impl(std::optional<std::chrono::milliseconds> after) override {
+    if (!window_) return;
+    KillTimer(window_, kUnloadTimer);
+    if (after) SetTimer(window_, kUnloadTimer, static_cast<UINT>(std::max<long long>(after->count(), USER_TIMER_MINIMUM)), nullptr);
   }
+  void unload_impl() override { suspendPage(); }
+  void restore_impl() override { resumePage(); }
   void unminimise_impl() override {
     if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
   }
@@ -113,7 +115,6 @@ class WebViewWindow : public Window {
                        DialogDone done) override {
     done(showFileDialog(window_, DialogRequest{title, false, fileFilter(filterName, pattern)}));
   }
-  void setClipboard_impl(const std::string& text) override { (void)setClipboardText(window_, text); }
   void quit_impl() override { DestroyWindow(window_); }
 
  private:
@@ -155,10 +156,7 @@ class WebViewWindow : public Window {
   void onStartTimer();
   void onProcessFailed(int kind);
 
-  // --- releasing the page while the window is out of sight ---------------
-  void outOfSight(bool away);
-  void scheduleRelease();
-  void onReleaseTimer();
+  // --- unloading the page while the window is out of sight ----------------
   void suspendPage();
   void resumePage();
 
@@ -186,7 +184,6 @@ class WebViewWindow : public Window {
   wv2::ICoreWebView2Environment* env_ = nullptr;
   wv2::ICoreWebView2Controller* controller_ = nullptr;
   wv2::ICoreWebView2* view_ = nullptr;
-  PageRelease release_{releaseDelay()};
   Error failure_;  // why the window closed early
   // What the start waits for; Done from the page's first call on.
   StartStep step_ = StartStep::Environment;
@@ -330,15 +327,16 @@ LRESULT WebViewWindow::onMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_SIZE:
       fitView();
-      if (wp == SIZE_MINIMIZED) outOfSight(true);
-      else if (wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED) outOfSight(false);
+      if (wp == SIZE_MINIMIZED) windowAway(true);
+      else if (wp == SIZE_RESTORED || wp == SIZE_MAXIMIZED) windowAway(false);
       break;
     case WM_SHOWWINDOW:
-      outOfSight(!wp || IsIconic(hwnd));
+      windowAway(!wp || IsIconic(hwnd));
       break;
     case WM_TIMER:
-      if (wp == kReleaseTimer) {
-        onReleaseTimer();
+      if (wp == kUnloadTimer) {
+        KillTimer(window_, kUnloadTimer);
+        unloadTimerDue();
         return 0;
       }
       if (wp == kStartTimer) {
@@ -378,28 +376,6 @@ LRESULT WebViewWindow::onMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
-void WebViewWindow::outOfSight(bool away) {
-  release_.minimized(away, PageRelease::Clock::now());
-  if (!away) resumePage();
-  scheduleRelease();
-}
-
-void WebViewWindow::scheduleRelease() {
-  if (!window_) return;
-  KillTimer(window_, kReleaseTimer);
-  auto due = release_.due();
-  if (!due) return;
-  auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(*due - PageRelease::Clock::now()).count();
-  SetTimer(window_, kReleaseTimer, static_cast<UINT>(std::max<long long>(wait, USER_TIMER_MINIMUM)), nullptr);
-}
-
-void WebViewWindow::onReleaseTimer() {
-  KillTimer(window_, kReleaseTimer);
-  auto due = release_.due();
-  if (due && *due <= PageRelease::Clock::now()) suspendPage();
-  else scheduleRelease();
-}
-
 // Asks the runtime for its low memory use and puts the view to sleep: its
 // scripts and timers stop and the runtime may let its memory go. A runtime
 // too old for either simply keeps the page as it was. Messages for the page
@@ -407,7 +383,6 @@ void WebViewWindow::onReleaseTimer() {
 void WebViewWindow::suspendPage() {
   if (!controller_ || !view_) return;
   controller_->put_IsVisible(FALSE);  // TrySuspend refuses a visible view
-  release_.released(true);
   pageAsleep(true);
   IUnknown* v3 = nullptr;
   if (SUCCEEDED(view_->QueryInterface(wv2::IID_WebView3, reinterpret_cast<void**>(&v3))) && v3) {
@@ -425,8 +400,6 @@ void WebViewWindow::suspendPage() {
 // The page wakes where it was and gets what came meanwhile (answers,
 // progress, a launch link).
 void WebViewWindow::resumePage() {
-  if (!release_.isReleased()) return;
-  release_.released(false);
   if (!controller_ || !view_) return;
   IUnknown* v3 = nullptr;
   if (SUCCEEDED(view_->QueryInterface(wv2::IID_WebView3, reinterpret_cast<void**>(&v3))) && v3) {
@@ -633,11 +606,9 @@ void WebViewWindow::onProcessFailed(int kind) {
     return fail(windowGaveUp(WindowGaveUp::KeepsFailing, std::to_string(failures_.size()) +
                                                              " times within 5 minutes"));
   }
-  // The page that was there is gone, and every answer meant for it.
-  if (release_.isReleased()) {
-    release_.released(false);
-    pageAsleep(false);
-  }
+  // The page that was there is gone, and every answer meant for it. One
+  // that was suspended stays marked so: showing the window again makes the
+  // view visible (and awake) once more.
   pageGone();
   if (kind == wv2::kBrowserProcessExited) {
     startup_log::write("the WebView2 browser process ended: making a new view");

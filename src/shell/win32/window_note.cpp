@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "shell/window_note.h"
+#include "shell/win32/window_note.h"
 
 #include <ctime>
 #include <filesystem>
@@ -10,7 +10,7 @@
 
 #include "base/fsio.h"
 
-namespace skid::shell {
+namespace skid::shell::win32 {
 
 namespace fs = std::filesystem;
 
@@ -34,4 +34,4 @@ void WindowNote::clear() const {
   fs::remove(fsio::toPath(path_), ec);
 }
 
-}  // namespace skid::shell
+}  // namespace skid::shell::win32

@@ -3,12 +3,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 import { describe, expect, test } from "vitest";
-import { releasable, type ReleaseInput } from "./release";
+import { unloadable, type UnloadInput } from "./unload";
 
-const idle: ReleaseInput = { busy: "", reloading: "", settingsOpen: false, wizardSource: "", fileCheck: null };
+const idle: UnloadInput = { busy: "", reloading: "", settingsOpen: false, wizardSource: "", fileCheck: null };
 
-describe("releasable", () => {
-  test.each<[string, Partial<ReleaseInput>, boolean]>([
+describe("unloadable", () => {
+  test.each<[string, Partial<UnloadInput>, boolean]>([
     ["idle on a home view", {}, true],
     ["signing in", { busy: "signin" }, false],
     ["starting the game", { busy: "play" }, false],
@@ -20,6 +20,6 @@ describe("releasable", () => {
     ["a file check's findings on show", { fileCheck: { bad: ["a"], source: "", disc: "", steam: true, online: false } }, false],
     ["a clean file check's word", { fileCheck: { bad: [], source: "", disc: "", steam: true, online: false } }, true],
   ])("%s", (_, change, want) => {
-    expect(releasable({ ...idle, ...change })).toBe(want);
+    expect(unloadable({ ...idle, ...change })).toBe(want);
   });
 });

@@ -10,7 +10,7 @@ import type { shellOperations } from "./operations";
 import type { FileCheck } from "./records";
 import type { Busy } from "./home/view";
 
-export interface ReleaseInput {
+export interface UnloadInput {
   busy: Busy;
   // A reload started by a button is still on its way.
   reloading: string;
@@ -22,13 +22,13 @@ export interface ReleaseInput {
   fileCheck: FileCheck | null;
 }
 
-export function releasable(i: ReleaseInput): boolean {
+export function unloadable(i: UnloadInput): boolean {
   return i.busy === "" && i.reloading === "" && !i.settingsOpen && i.wizardSource === "" && !(i.fileCheck?.bad?.length);
 }
 
 // Tells the launcher (the window answers this call itself, not the App); a
 // shell that keeps the page anyway answers all the same, and a failed word
 // only keeps the page where it is.
-export function tellReleasable(yes: boolean): void {
-  call("Releasable" satisfies keyof typeof shellOperations, yes).catch(() => {});
+export function tellUnloadable(yes: boolean): void {
+  call("Unloadable" satisfies keyof typeof shellOperations, yes).catch(() => {});
 }

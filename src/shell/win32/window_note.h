@@ -10,7 +10,7 @@
 // engine), so this one doesn't try the window blindly again.
 #include <string>
 
-namespace skid::shell {
+namespace skid::shell::win32 {
 
 inline constexpr const char* kWindowNoteName = "window-starting";
 
@@ -30,4 +30,4 @@ class WindowNote {
   std::string path_;
 };
 
-}  // namespace skid::shell
+}  // namespace skid::shell::win32

@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "shell/window_note.h"
+#include "shell/win32/window_note.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "base/tempdir.h"
 
-namespace skid::shell {
+namespace skid::shell::win32 {
 namespace {
 
 // A start writes the note; a later start that finds it knows the earlier
@@ -29,4 +29,4 @@ TEST(WindowNote, LifeOfANote) {
 }
 
 }  // namespace
-}  // namespace skid::shell
+}  // namespace skid::shell::win32
