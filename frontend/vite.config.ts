@@ -79,7 +79,8 @@ function packagesOf(files: string[]) {
     const meta = JSON.parse(readFileSync(dir + "/package.json", "utf8"));
     found.set(dir, { name: meta.name, version: meta.version, license: meta.license ?? "", dir });
   }
-  return [...found.values()].sort((a, b) => a.name.localeCompare(b.name));
+  // Code-point order, the same under every locale.
+  return [...found.values()].sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
 }
 
 const lucideIcons = fileURLToPath(new URL("./node_modules/@lucide/svelte/dist/icons/", import.meta.url));
