@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/platform.h"
+#include "platform/env.h"
 
 namespace skid::shell {
 
@@ -25,7 +25,7 @@ std::shared_ptr<DialogAnswers> DialogAnswers::from(const std::string& file) {
 Result<std::string> DialogAnswers::next() {
   std::lock_guard lock(mu_);
   std::ifstream in(file_, std::ios::binary);
-  if (!in) return std::unexpected(systemError("open", file_.string(), errno));
+  if (!in) return failure(systemError("open", file_.string(), errno));
   std::stringstream text;
   text << in.rdbuf();
   // Lines end with "\n" (a "\r" before it is dropped); a last line without
@@ -43,7 +43,7 @@ Result<std::string> DialogAnswers::next() {
     }
     start = end + 1;
   }
-  return std::unexpected(errorf("no dialog answer left in %q", file_.string()));
+  return failure(errorf("no dialog answer left in %q", file_.string()));
 }
 
 }  // namespace skid::shell

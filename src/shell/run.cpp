@@ -18,7 +18,8 @@
 #include "shell/dialog_answers.h"
 #include "shell/window_note.h"
 #ifdef _WIN32
-#include "platform/platform.h"
+#include "platform/env.h"
+#include "platform/instance.h"
 #include "shell/system_browser.h"
 #include "shell/win32/desktop.h"
 #include "shell/win32/file_dialog.h"

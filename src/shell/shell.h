@@ -36,7 +36,7 @@
 
 #include "base/error.h"
 #include "base/json.h"
-#include "platform/platform.h"
+#include "platform/instance.h"
 
 namespace skid::shell {
 

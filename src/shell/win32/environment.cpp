@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/platform.h"
+#include "platform/env.h"
 #include "platform/win32/util.h"
 #include "shell/win32/com_object.h"
 
@@ -118,7 +118,7 @@ Error startEnvironment(const Runtime& runtime, const std::string& userDataFolder
   auto* options = new EnvironmentOptions(runtime.version.empty() ? kMinimumVersion : platform::win::widen(runtime.version));
   auto* handler = new EnvironmentCompleted([ready](HRESULT hr, wv2::ICoreWebView2Environment* env) -> HRESULT {
     if (FAILED(hr) || !env)
-      ready(std::unexpected(runtimeError("couldn't start the WebView2 Runtime", FAILED(hr) ? hr : E_FAIL)));
+      ready(failure(runtimeError("couldn't start the WebView2 Runtime", FAILED(hr) ? hr : E_FAIL)));
     else
       ready(env);
     return S_OK;

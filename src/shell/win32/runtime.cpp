@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/registry.h"
 #include "platform/win32/util.h"
 #include "shell/win32/environment.h"
 
@@ -130,7 +130,7 @@ Result<Runtime> findRuntime() {
   if (!folder.empty()) {
     Runtime rt{"", againstProgramFolder(folder)};
     if (!isFile(runtimeClient(rt)))
-      return std::unexpected(errorf(
+      return failure(errorf(
           "%s names %q, which holds no Microsoft Edge WebView2 Runtime; "
           "point it at a runtime's folder, or remove it to use the installed runtime from %s",
           named, folder, kRuntimeDownloadURL));
@@ -151,7 +151,7 @@ Result<Runtime> findRuntime() {
     for (const auto& reg : registrations)
       if (auto rt = installed(reg)) return *rt;
   }
-  return std::unexpected(notInstalled());
+  return failure(notInstalled());
 }
 
 }  // namespace skid::shell::win32
