@@ -15,6 +15,7 @@
 
 #include "app.h"
 #include "shell/page_release.h"
+#include "base/error_test_support.h"
 
 namespace skid {
 namespace {
@@ -94,7 +95,7 @@ TEST(BoundOperations, ShellAnswersItsOwnCalls) {
       args.push_back(true);
     }
     auto answer = call(name, args);
-    EXPECT_TRUE(answer) << name << ": " << answer.error().text();
+    EXPECT_THAT(answer, IsOk()) << name;
   }
   EXPECT_EQ(heard, 1);
 }

@@ -14,9 +14,9 @@ namespace {
 Result<Json> handler(const std::string& method, const Json& args) {
   if (method == "Echo") return args;
   if (method == "Nothing") return nullptr;
-  if (method == "Fail") return std::unexpected(errorf("couldn't start Skid: %w", newError("no Skid.exe in \"C:\\Games\"")));
+  if (method == "Fail") return failure(errorf("couldn't start Skid: %w", newError("no Skid.exe in \"C:\\Games\"")));
   if (method == "Throw") throw std::runtime_error("boom");
-  return std::unexpected(errorf("unknown method %q", method));
+  return failure(errorf("unknown method %q", method));
 }
 
 TEST(AnswerCall, Table) {

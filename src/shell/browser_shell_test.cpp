@@ -46,7 +46,7 @@ class BrowserShell : public ::testing::Test {
         releaser_.set_value();
         return nullptr;
       }
-      return std::unexpected(errorf("unknown method %q", method));
+      return failure(errorf("unknown method %q", method));
     };
     std::promise<std::shared_ptr<Window>> started;
     auto window = started.get_future();

@@ -136,7 +136,7 @@ TEST(GtkShell, PageCallsBoundOperationsAndGetsEvents) {
       startedFuture.get()->quit();
       return nullptr;
     }
-    return std::unexpected(errorf("unknown method %q", method));
+    return failure(errorf("unknown method %q", method));
   };
   opts.onStartup = [&](std::shared_ptr<Window> w) {
     // Sent before the page has loaded: the window must hold it for the page.

@@ -106,7 +106,7 @@ void Window::takeCall(CallHandler call, std::string request) {
 }
 
 Result<std::string> Window::waitForDialog(std::function<void(DialogDone)> open) {
-  if (onUiThread()) return std::unexpected(newError("a dialog can't wait on the window's own thread"));
+  if (onUiThread()) return failure(newError("a dialog can't wait on the window's own thread"));
   auto chosen = std::make_shared<std::promise<Result<std::string>>>();
   auto answer = chosen->get_future();
   dispatch([open = std::move(open), chosen] {
@@ -115,11 +115,11 @@ Result<std::string> Window::waitForDialog(std::function<void(DialogDone)> open) 
   // A window closed while the dialog is open never answers; one closed
   // before it opened drops the job, and the answer with it.
   while (answer.wait_for(100ms) != std::future_status::ready)
-    if (closed()) return std::unexpected(newError("the window was closed"));
+    if (closed()) return failure(newError("the window was closed"));
   try {
     return answer.get();
   } catch (const std::future_error&) {
-    return std::unexpected(newError("the window was closed"));
+    return failure(newError("the window was closed"));
   }
 }
 

@@ -199,11 +199,11 @@ TEST(Window, DialogsWaitForTheirAnswer) {
       {"answered at once", QueueWindow::Answer::Now, false, false, "/games/Skid"},
       {"answered later", QueueWindow::Answer::Later, false, false, "/games/Skid"},
       {"window closed while open", QueueWindow::Answer::CloseWindow, false, false,
-       std::unexpected(newError("the window was closed"))},
+       failure(newError("the window was closed"))},
       {"window closed before", QueueWindow::Answer::Now, true, false,
-       std::unexpected(newError("the window was closed"))},
+       failure(newError("the window was closed"))},
       {"asked on the UI thread", QueueWindow::Answer::Now, false, true,
-       std::unexpected(newError("a dialog can't wait on the window's own thread"))},
+       failure(newError("a dialog can't wait on the window's own thread"))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

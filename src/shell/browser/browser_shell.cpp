@@ -112,7 +112,7 @@ class BrowserWindow : public Window {
 
  private:
   static Result<std::string> noDialogs() {
-    return std::unexpected(newError("dialogs aren't available in the browser shell"));
+    return failure(newError("dialogs aren't available in the browser shell"));
   }
 
   std::shared_ptr<Shared> shared_;

@@ -55,7 +55,7 @@ Result<std::string> showFileDialog(HWND owner, const DialogRequest& request) {
   Com<IFileOpenDialog> dialog;
   HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
                                 reinterpret_cast<void**>(&dialog.p));
-  if (FAILED(hr)) return std::unexpected(failed(what, hr));
+  if (FAILED(hr)) return failure(failed(what, hr));
 
   FILEOPENDIALOGOPTIONS options = 0;
   dialog->GetOptions(&options);
@@ -72,13 +72,13 @@ Result<std::string> showFileDialog(HWND owner, const DialogRequest& request) {
 
   hr = dialog->Show(owner);
   if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::string();
-  if (FAILED(hr)) return std::unexpected(failed(what, hr));
+  if (FAILED(hr)) return failure(failed(what, hr));
   Com<IShellItem> item;
   hr = dialog->GetResult(&item.p);
-  if (FAILED(hr)) return std::unexpected(failed(what, hr));
+  if (FAILED(hr)) return failure(failed(what, hr));
   wchar_t* path = nullptr;
   hr = item->GetDisplayName(SIGDN_FILESYSPATH, &path);
-  if (FAILED(hr)) return std::unexpected(failed(what, hr));
+  if (FAILED(hr)) return failure(failed(what, hr));
   std::string chosen = narrow(path);
   CoTaskMemFree(path);
   return chosen;
@@ -89,7 +89,7 @@ Result<std::string> showFileDialogAlone(const DialogRequest& request) {
   std::thread([&] {
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     if (FAILED(com)) {
-      result = std::unexpected(failed(request.folder ? "folder" : "file", com));
+      result = failure(failed(request.folder ? "folder" : "file", com));
       return;
     }
     {
