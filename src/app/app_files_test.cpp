@@ -13,6 +13,7 @@
 #include "local/launch.h"
 #include "local/local_test_support.h"
 #include "local/steam_test_support.h"
+#include "platform/process.h"
 #include "reference_game.h"
 #include "base/error_test_support.h"
 #include "base/ignore.h"

@@ -19,6 +19,7 @@
 #include "local/datadir_internal.h"
 #include "local/local_test_support.h"
 #include "local/steam_test_support.h"
+#include "platform/process.h"
 
 namespace skid::local {
 namespace {
