@@ -10,7 +10,7 @@
 
 #include "build_constants.h"
 #include "local/link.h"
-#include "platform/platform.h"
+#include "platform/env.h"
 
 namespace skid {
 

@@ -123,9 +123,9 @@ class App {
   // How a download of the App runs: its partial file kept in the data
   // folder's downloads folder, and "progress" with the label and a third
   // element {"bytes", "total", "reconnecting"} while bytes arrive (the final
-  // 1 still comes from progress(label)). stats, when set, gets what the
-  // download fetched and how often it resumed.
-  release::FetchOptions downloadOptions(std::string label, release::FetchStats* stats = nullptr);
+  // 1 still comes from progress(label)). What it fetched and how often it
+  // resumed goes to the log with the download's own line (release::Fetch).
+  release::FetchOptions downloadOptions(std::string label);
 
   // Unminimises and shows the window; nothing before start-up.
   void bringToFront();

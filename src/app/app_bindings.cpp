@@ -13,35 +13,34 @@ namespace skid {
 void App::bind(Bindings& t) {
   t.bind<>("CancelWork", [this] { CancelWork(); });
   t.bind<>("Settings", [this] { return Settings(); });
-  t.bind<local::Settings>("SaveSettings", logged("SaveSettings", [this](const local::Settings& s) { return SaveSettings(s); }));
-  t.bind<std::string>("SetGameDir", logged("SetGameDir", [this](const std::string& dir) { return SetGameDir(dir); }));
+  bindLogged<local::Settings>(t, "SaveSettings", [this](const local::Settings& s) { return SaveSettings(s); });
+  bindLogged<std::string>(t, "SetGameDir", [this](const std::string& dir) { return SetGameDir(dir); });
   t.bind<>("Installs", [this] { return Installs(); });
   t.bind<std::string>("InstallAt", [this](const std::string& dir) { return InstallAt(dir); });
   t.bind<>("PatchItems", [this] { return PatchItems(); });
-  t.bind<>("RemovePatch", logged("RemovePatch", [this] { return RemovePatch(); }));
-  t.bind<>("CheckFiles", logged("CheckFiles", [this] { return CheckFiles(); }));
+  bindLogged<>(t, "RemovePatch", [this] { return RemovePatch(); });
+  bindLogged<>(t, "CheckFiles", [this] { return CheckFiles(); });
   t.bind<std::string>("ChooseFolder", [this](const std::string& title) { return ChooseFolder(title); });
   t.bind<std::string>("ChooseImage", [this](const std::string& title) { return ChooseImage(title); });
-  t.bind<std::string>("SetUp", logged("SetUp", [this](const std::string& dir) { return SetUp(dir); }));
+  bindLogged<std::string>(t, "SetUp", [this](const std::string& dir) { return SetUp(dir); });
   // The second text is not used; the page sends "".
-  t.bind<std::string, std::string, std::string>(
-      "InstallGameFiles",
-      logged("InstallGameFiles", [this](const std::string& source, const std::string& unused, const std::string& target) {
+  bindLogged<std::string, std::string, std::string>(
+      t, "InstallGameFiles", [this](const std::string& source, const std::string& unused, const std::string& target) {
         return InstallGameFiles(source, unused, target);
-      }));
-  t.bind<>("InstallGame", logged("InstallGame", [this] { return InstallGame(); }));
+      });
+  bindLogged<>(t, "InstallGame", [this] { return InstallGame(); });
   t.bind<>("Updates", [this] { return Updates(); });
-  t.bind<>("UpdateLauncher", logged("UpdateLauncher", [this] { return UpdateLauncher(); }));
+  bindLogged<>(t, "UpdateLauncher", [this] { return UpdateLauncher(); });
   t.bind<>("State", [this] { return State(); });
-  t.bind<>("SignIn", logged("SignIn", [this] { return SignIn(); }));
+  bindLogged<>(t, "SignIn", [this] { return SignIn(); });
   t.bind<>("CancelSignIn", [this] { CancelSignIn(); });
   t.bind<>("SignOut", [this] { SignOut(); });
   t.bind<std::string>("OpenSite", [this](const std::string& path) { OpenSite(path); });
-  t.bind<std::int64_t, std::int64_t, std::string>(
-      "Play", logged("Play", [this](std::int64_t account, std::int64_t event, const std::string& nickname) {
+  bindLogged<std::int64_t, std::int64_t, std::string>(
+      t, "Play", [this](std::int64_t account, std::int64_t event, const std::string& nickname) {
         return Play(account, event, nickname);
-      }));
-  t.bind<>("PlayOffline", logged("PlayOffline", [this] { return PlayOffline(); }));
+      });
+  bindLogged<>(t, "PlayOffline", [this] { return PlayOffline(); });
   t.bind<>("ReopenSignIn", [this] { ReopenSignIn(); });
   t.bind<>("GameRunning", [this] { return GameRunning(); });
   t.bind<>("VerifyInSteam", [this] { VerifyInSteam(); });

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app.h"
+#include "base/error_test_support.h"
 #include "shell/page_unload.h"
 
 namespace skid {
@@ -125,7 +126,7 @@ TEST(BoundOperations, ShellAnswersItsOwnCalls) {
       args.push_back(true);
     }
     auto answer = call(name, args);
-    EXPECT_TRUE(answer) << name << ": " << answer.error().text();
+    EXPECT_THAT(answer, IsOk()) << name;
   }
   EXPECT_EQ(heard, 1);
 }

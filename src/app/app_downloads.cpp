@@ -30,10 +30,9 @@ std::chrono::milliseconds stallLimit() {
 
 }  // namespace
 
-release::FetchOptions App::downloadOptions(std::string label, release::FetchStats* stats) {
+release::FetchOptions App::downloadOptions(std::string label) {
   release::FetchOptions o;
   o.Partials = fsio::join(local::DataDir(), release::downloadsFolder);
-  o.Stats = stats;
   o.Retry.stall = stallLimit();
   o.Bytes = [this, label = std::move(label)](const release::Transferred& t) {
     if (auto window = context()) window->emit("progress", Json::array({t.Fraction, label, Json{{"bytes", t.Done}, {"total", t.Total}, {"reconnecting", t.Reconnecting}}}));

@@ -8,6 +8,7 @@
 #include "app.h"
 #include "app_internal.h"
 #include "base/files.h"
+#include "base/ignore.h"
 #include "build_constants.h"
 #include "local/cache.h"
 #include "local/discovery.h"
@@ -40,7 +41,8 @@ std::string discSource() {
 void rememberSource(const std::string& source) {
   // A remembered source only saves the player a choice next time; an
   // install that worked doesn't fail for it.
-  (void)local::UpdateCache([&](local::Cache& cache) { cache.InstallSrc = source; });
+  ignore(local::UpdateCache([&](local::Cache& cache) { cache.InstallSrc = source; }),
+         "remembering the install source");
 }
 
 bool App::GameRunning() { return local::GameRunning(); }

@@ -13,7 +13,10 @@
 #include "local/launch.h"
 #include "local/local_test_support.h"
 #include "local/steam_test_support.h"
+#include "platform/process.h"
 #include "reference_game.h"
+#include "base/error_test_support.h"
+#include "base/ignore.h"
 
 namespace skid {
 namespace {
@@ -100,7 +103,7 @@ TEST_F(AppFilesTest, CancelledCheckGivesNeitherRecordNorError) {
     if (++events == 1) app.CancelWork();
   };
   auto check = app.CheckFiles();
-  ASSERT_TRUE(check) << check.error().text();
+  ASSERT_THAT(check, IsOk());
   EXPECT_FALSE(*check);
   Bindings t;
   app.bind(t);
@@ -117,7 +120,7 @@ TEST_F(AppFilesTest, RunningGameGuards) {
   EXPECT_EQ(app.RemovePatch().text(), "quit Skid first to update the Windows Patch");
   EXPECT_FALSE(app.SetGameDir(game.string())) << "no guard on the game folder";
   stop();
-  (void)children.back()->wait();  // an unreaped child still shows in the process list
+  ignore(children.back()->wait(), "an unreaped child still shows in the process list");
   EXPECT_FALSE(app.SaveSettings({{"Relay", "on"}}));
   EXPECT_EQ(app.Settings()->at("Relay"), "on");
 }

@@ -9,6 +9,7 @@
 
 #include "app.h"
 #include "base/defer.h"
+#include "base/ignore.h"
 #include "local/cache.h"
 #include "local/launch.h"
 #include "local/session.h"
@@ -165,10 +166,11 @@ Error App::Play(std::int64_t gameAccount, std::int64_t event, const std::string&
   if (!isLaunchCode(*code)) return newError("Skid Online sent a launch code the game can't take; try again later");
 
   // The game starts even when the cache can't be written.
-  (void)local::UpdateCache([&](local::Cache& cache) {
-    cache.LastNickname = nickname;
-    cache.GameAccountID = gameAccount;
-  });
+  ignore(local::UpdateCache([&](local::Cache& cache) {
+           cache.LastNickname = nickname;
+           cache.GameAccountID = gameAccount;
+         }),
+         "remembering the nickname");
   return local::StartGame({"--launch-code", *code});
 }
 

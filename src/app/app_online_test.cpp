@@ -16,6 +16,7 @@
 
 #include "app.h"
 #include "app_online_test_support.h"
+#include "base/error_test_support.h"
 #include "base/tempdir.h"
 #include "build_constants.h"
 #include "fake_online.h"
@@ -154,7 +155,7 @@ TEST_F(OnlineAppTest, UnreachableServiceIsOfflineAndKeepsTheLink) {
     offline.onlineLimits = app->onlineLimits;
     offline.openLaunchLink("skid://launch?event=8");
     auto s = offline.State();
-    ASSERT_TRUE(s) << s.error().text();
+    ASSERT_THAT(s, IsOk());
     Json j = *s;
     EXPECT_EQ(j["signedIn"], true);
     EXPECT_EQ(j["offline"], true);
@@ -187,7 +188,7 @@ TEST_F(OnlineAppTest, OtherFailuresAreErrors) {
     service->setFault("/api/launcher/session", c.fault);
     auto s = app->State();
     ASSERT_FALSE(s);
-    EXPECT_EQ(s.error().text(), c.text);
+    EXPECT_THAT(s, ErrorIs(c.text));
   }
   EXPECT_NE(local::LoadSession(), "");
   EXPECT_EQ(app->pendingLinkEvent(), 8);
@@ -214,7 +215,7 @@ TEST_F(OnlineAppTest, PlayFailures) {
     service->setFault("/api/launcher/launch-codes", c.fault);
     Error err = app->Play(12, 8, "AnnAlt");
     ASSERT_TRUE(err);
-    EXPECT_EQ(err.text(), c.text);
+    EXPECT_THAT(err, ErrorIs(c.text));
     EXPECT_EQ(cacheFile(), before) << "the cache is written only once there is a code";
     EXPECT_EQ(local::LoadSession().empty(), c.signedOut);
   }
@@ -231,7 +232,7 @@ TEST_F(OnlineAppTest, PlayWritesTheCacheThenStartsTheGame) {
   ASSERT_FALSE(local::SaveCache({"Old Nick", 11, "D:\\", ""}));
   Error err = app->Play(12, 0, "AnnAlt");
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.text().rfind("couldn't start Skid: ", 0), 0u) << err.text();
+  EXPECT_THAT(err, ErrorIs(::testing::StartsWith("couldn't start Skid: ")));
   EXPECT_EQ(cacheFile(), (local::Cache{"AnnAlt", 12, "D:\\", ""}));
   auto seen = service->requests();
   ASSERT_FALSE(seen.empty());
@@ -276,7 +277,7 @@ TEST_F(OnlineAppTest, PlayTakesOnlyCodesTheGameCanTake) {
     service->setFault("/api/launcher/launch-codes", status(200, Json{{"code", c.code}}.dump()));
     Error err = app->Play(12, 8, "AnnAlt");
     ASSERT_TRUE(err);
-    EXPECT_EQ(err.text(), c.error);
+    EXPECT_THAT(err, ErrorIs(c.error));
     EXPECT_EQ(cacheFile(), before);
   }
   std::this_thread::sleep_for(300ms);
@@ -316,8 +317,8 @@ TEST_F(OnlineAppTest, PlayOfflineUsesTheLastNickname) {
     ASSERT_FALSE(local::SaveCache({bad, 11, "", ""}));
     Error err = app->PlayOffline();
     ASSERT_TRUE(err) << bad;
-    EXPECT_TRUE(err.text().starts_with("the nickname ")) << err.text();
-    EXPECT_NE(err.text().find("play online once with another Game Account"), std::string::npos) << err.text();
+    EXPECT_THAT(err, ErrorIs(::testing::StartsWith("the nickname ")));
+    EXPECT_THAT(err, ErrorIs(::testing::HasSubstr("play online once with another Game Account")));
   }
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(fs::exists(tmp.path() / "record.json")) << "the game was started";
@@ -453,12 +454,12 @@ TEST_F(OnlineAppTest, BoundOperations) {
   app->bind(table);
   signedIn();
   auto s = table.call("State", Json::array());
-  ASSERT_TRUE(s) << s.error().text();
+  ASSERT_THAT(s, IsOk());
   EXPECT_EQ((*s)["gameAccounts"][0], (Json{{"id", 11}, {"username", "Ann"}}));
   EXPECT_EQ((*s)["events"][1]["starts_on"], "2025-07-01");
   auto play = table.call("Play", Json::array({99, 0, "Ann"}));
   ASSERT_FALSE(play);
-  EXPECT_EQ(play.error().text(), "That Game Account isn't yours.");
+  EXPECT_THAT(play, ErrorIs("That Game Account isn't yours."));
   EXPECT_TRUE(table.call("OpenSite", Json::array({"/leaderboards"})));
   EXPECT_EQ(window->calls().back(), "open " + service->url() + "/leaderboards");
   EXPECT_TRUE(table.call("SignOut", Json::array()));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app.h"
+#include "base/error_test_support.h"
 #include "base/files_test_support.h"
 #include "fake_online.h"
 #include "fake_window_test_support.h"
@@ -60,7 +61,7 @@ class OnlineAppTest : public ::testing::Test {
 
   Json state() {
     auto s = app->State();
-    EXPECT_TRUE(s) << s.error().text();
+    EXPECT_THAT(s, IsOk());
     return s ? Json(*s) : Json();
   }
 

@@ -29,8 +29,10 @@
 #include "app_online_test_support.h"
 #include "local/cache.h"
 #include "local/session.h"
-#include "platform/platform.h"
+#include "platform/instance.h"
 #include "reference_game.h"
+#include "base/error_test_support.h"
+#include "base/ignore.h"
 
 namespace skid {
 namespace {
@@ -128,7 +130,7 @@ TEST_F(AppRaceTest, StateLinksAndPlayOverlap) {
   ASSERT_TRUE(options.singleInstance);
   const std::string id = "net.quillon.SkidLauncher.race-" + std::to_string(::getpid());
   auto listener = platform::listenForSecondStarts(id, options.singleInstance->onSecondStart);
-  ASSERT_TRUE(listener) << listener.error().text();
+  ASSERT_THAT(listener, IsOk());
 
   Problems problems;
   std::mutex takenMu;
@@ -175,8 +177,8 @@ TEST_F(AppRaceTest, StateLinksAndPlayOverlap) {
   // The page's cancel buttons, pressed while nothing of theirs runs.
   threads.emplace_back([&] {
     while (running > 0) {
-      (void)call("CancelSignIn");
-      (void)call("CancelWork");
+      ignore(call("CancelSignIn"), "racing the call under test");
+      ignore(call("CancelWork"), "racing the call under test");
       std::this_thread::yield();
     }
   });
@@ -227,14 +229,14 @@ TEST_F(AppRaceTest, CancelledSignInEndsCancelled) {
     ASSERT_TRUE(opened.waitFor()) << "the sign-in never opened the browser";
     // The cancel comes from threads of its own, as the page's calls do; a
     // long operation's cancel pressed at the same time must not matter.
-    std::thread other([&] { (void)call("CancelWork"); });
-    std::thread cancel([&] { (void)call("CancelSignIn"); });
+    std::thread other([&] { ignore(call("CancelWork"), "racing the call under test"); });
+    std::thread cancel([&] { ignore(call("CancelSignIn"), "racing the call under test"); });
     cancel.join();
     other.join();
     ASSERT_EQ(signIn.wait_for(patience), std::future_status::ready) << "the cancel was lost";
     auto r = signIn.get();
     reader.join();
-    EXPECT_TRUE(r) << r.error().text();
+    EXPECT_THAT(r, IsOk());
     EXPECT_EQ(local::LoadSession(), "") << "a cancelled sign-in stores nothing";
     EXPECT_EQ(window->calls().back(), "show") << "the launcher comes back in front of the browser";
   }
@@ -252,8 +254,8 @@ TEST_F(AppRaceTest, CancelsPressedWhileOperationsStart) {
     std::atomic<bool> done{false};
     std::thread presser([&] {
       while (!done) {
-        (void)call("CancelSignIn");
-        (void)call("CancelWork");
+        ignore(call("CancelSignIn"), "racing the call under test");
+        ignore(call("CancelWork"), "racing the call under test");
         std::this_thread::yield();
       }
     });
@@ -263,7 +265,7 @@ TEST_F(AppRaceTest, CancelsPressedWhileOperationsStart) {
     cancel();
     done = true;
     presser.join();
-    EXPECT_TRUE(r) << r.error().text();
+    EXPECT_THAT(r, IsOk());
     EXPECT_EQ(local::LoadSession(), "");
     EXPECT_TRUE(ended) << "the long operation wasn't cancelled";
     EXPECT_TRUE(isCanceled(ctx.err())) << ctx.err().text();
@@ -285,13 +287,13 @@ TEST_F(AppRaceTest, CancelCrossingTheBrowsersAnswer) {
     std::thread browser, cancel;
     window->onOpen = [&](const std::string& url) {
       browser = std::thread([url] { apptest::visit(url); });
-      cancel = std::thread([this] { (void)call("CancelSignIn"); });
+      cancel = std::thread([this] { ignore(call("CancelSignIn"), "racing the call under test"); });
     };
     auto r = call("SignIn");
     ASSERT_TRUE(browser.joinable() && cancel.joinable()) << "the sign-in never opened the browser";
     cancel.join();
     browser.join();
-    EXPECT_TRUE(r) << r.error().text();
+    EXPECT_THAT(r, IsOk());
     const std::string now = local::LoadSession();
     EXPECT_TRUE(now.empty() || now == token) << now;
     stored += !now.empty();
@@ -354,12 +356,12 @@ TEST_F(AppRaceTest, CancelReachesTheRunningCheck) {
   auto first = check();
   ASSERT_TRUE(waitHeld(1));
   std::vector<std::thread> cancels;
-  for (int i = 0; i < 3; ++i) cancels.emplace_back([&] { (void)call("CancelWork"); });
+  for (int i = 0; i < 3; ++i) cancels.emplace_back([&] { ignore(call("CancelWork"), "racing the call under test"); });
   for (auto& t : cancels) t.join();
   release(1);
   ASSERT_EQ(first.wait_for(patience), std::future_status::ready);
   auto r = first.get();
-  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_THAT(r, IsOk());
   EXPECT_EQ(*r, Json()) << "a cancelled check has no result";
 
   // Two checks: the cancel reaches the later one only.
@@ -367,12 +369,12 @@ TEST_F(AppRaceTest, CancelReachesTheRunningCheck) {
   ASSERT_TRUE(waitHeld(2));
   auto later = check();
   ASSERT_TRUE(waitHeld(3));
-  (void)call("CancelWork");
+  ignore(call("CancelWork"), "racing the call under test");
   release(3);
   auto a = older.get();
   auto b = later.get();
-  ASSERT_TRUE(a) << a.error().text();
-  ASSERT_TRUE(b) << b.error().text();
+  ASSERT_THAT(a, IsOk());
+  ASSERT_THAT(b, IsOk());
   EXPECT_TRUE(a->is_object()) << "the older check runs to its end: " << a->dump();
   EXPECT_EQ(a->value("bad", Json()).size(), 0u);
   EXPECT_EQ(*b, Json()) << "the later check was cancelled";

@@ -10,6 +10,7 @@
 #include "app_internal.h"
 #include "base/defer.h"
 #include "base/fsio.h"
+#include "base/ignore.h"
 #include "base/tempdir.h"
 #include "build_constants.h"
 #include "build_info.h"
@@ -57,7 +58,8 @@ Result<PatchDownload> App::downloadPatch(const Context& ctx, const std::string& 
   const std::string label = "Downloading the Windows Patch " + version;
   if (Error e = release::Fetch(ctx, *asset, zip, progress(label), downloadOptions(label)))
     return failure(downloadFailed("the Windows Patch", e));
-  return PatchDownload{zip, version, [folder] { (void)folder->remove(); }};  // best effort: only temporary files
+  // Best effort: only temporary files.
+  return PatchDownload{zip, version, [folder] { ignore(folder->remove(), "removing the patch download"); }};
 }
 
 Error App::withPatch(const Context& ctx, const std::string& gameDir,

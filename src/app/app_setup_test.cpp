@@ -12,7 +12,9 @@
 
 #include "app.h"
 #include "base/defer.h"
+#include "base/error_test_support.h"
 #include "base/hash.h"
+#include "base/ignore.h"
 #include "fake_window_test_support.h"
 #include "file_host.h"
 #include "local/launch.h"
@@ -21,7 +23,8 @@
 #include "local/steam_test_support.h"
 #include "local/verify.h"
 #include "patch_zip.h"
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/self_update.h"
 #include "reference_game.h"
 
 namespace skid {
@@ -179,10 +182,10 @@ TEST_F(SetUpTest, NoGameFolderMeansNoFolderNotTheWorkingOne) {
     auto r = table.call(c.method, c.args);
     if (!c.error.empty()) {
       ASSERT_FALSE(r);
-      EXPECT_EQ(r.error().text(), c.error);
+      EXPECT_THAT(r, ErrorIs(c.error));
       continue;
     }
-    ASSERT_TRUE(r) << r.error().text();
+    ASSERT_THAT(r, IsOk());
     if (std::string(c.method) == "Updates") {
       EXPECT_EQ(r->at("gameData"), false);
       EXPECT_EQ(r->at("gameInstalled"), false);
@@ -233,7 +236,7 @@ TEST_F(SetUpTest, RepairFromTheHostedUpdateAndFromADisc) {
   fs::remove(dir / "binkw32.dll");
   EXPECT_TRUE(app.InstallGameFiles("", "", "")) << "a disc file without a source fails";
   Error repaired = app.InstallGameFiles(disc.string(), "", "");
-  ASSERT_FALSE(repaired) << repaired.text();
+  ASSERT_THAT(repaired, IsOk());
   EXPECT_TRUE(app.CheckFiles().value()->Bad.empty());
   EXPECT_EQ(app.CheckFiles().value()->Source, disc.string()) << "a successful repair remembers its source";
   EXPECT_FALSE(tempLeft());
@@ -284,14 +287,14 @@ TEST_F(SetUpTest, ARunningGameBlocksChangesBeforeAnyDownload) {
   for (const auto& c : cases) {
     auto r = table.call(c.method, c.args);
     ASSERT_FALSE(r) << c.method;
-    EXPECT_EQ(r.error().text(), "quit Skid first to update the Windows Patch") << c.method;
+    EXPECT_THAT(r, ErrorIs("quit Skid first to update the Windows Patch")) << c.method;
   }
   EXPECT_EQ(table.call("SaveSettings", Json::array({{{"Relay", "on"}}})).error().text(),
             "quit Skid first; it would overwrite these settings");
   EXPECT_EQ(host.hits("/latest-windows.json"), feedReads) << "nothing was downloaded";
   EXPECT_EQ(local::PatchVersion(dir.string()), "1.3.0");
   cancel();
-  (void)(*child)->wait();
+  ignore((*child)->wait(), "only reaped");
 }
 
 TEST_F(SetUpTest, LinuxLauncherLeavesItsUpdatesToThePackageManager) {

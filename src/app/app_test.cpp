@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/error_test_support.h"
 #include "base/scoped_env.h"
 #include "build_constants.h"
 #include "fake_window_test_support.h"
@@ -64,7 +65,7 @@ TEST(App, WorkPastItsLimitIsAnError) {
   ASSERT_TRUE(ctx.waitFor(5s));
   Error err = cancelled(errorf("download: %w", ctx.err()));
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.text(), "download: context deadline exceeded");
+  EXPECT_THAT(err, ErrorIs("download: context deadline exceeded"));
   cancel();
 }
 
@@ -160,7 +161,7 @@ TEST(Bindings, CallsCheckNameArgumentsAndTypes) {
   for (const auto& c : cases) {
     auto r = t.call(c.method, c.args);
     ASSERT_FALSE(r) << c.method;
-    EXPECT_EQ(r.error().text(), c.error);
+    EXPECT_THAT(r, ErrorIs(c.error));
   }
 }
 

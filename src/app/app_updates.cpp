@@ -15,7 +15,9 @@
 #include "local/launch.h"
 #include "local/patch.h"
 #include "local/verify.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/self_update.h"
 
 namespace skid {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "build_constants.h"
-#include "platform/platform.h"
+#include "platform/env.h"
 
 namespace skid {
 

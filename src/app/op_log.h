@@ -8,12 +8,14 @@
 // duration and its result or error text. The operations' arguments stay
 // out (a nickname, a folder with the player's name in it).
 //
-//   logged(name, fn)   fn with the same arguments, logging its start and end
+//   logged(name, fn)             fn with the same arguments, logging its start and end
+//   bindLogged<A...>(t, name, fn)  t.bind<A...>(name, fn) with fn logged under that name
 #include <chrono>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "app/bindings.h"
 #include "base/error.h"
 #include "base/startup_log.h"
 
@@ -38,6 +40,11 @@ auto logged(std::string name, F fn) {
     startup_log::write(endLine(name, std::chrono::steady_clock::now() - begun, outcome(result)));
     return result;
   };
+}
+
+template <class... A, class F>
+void bindLogged(Bindings& t, const std::string& name, F fn) {
+  t.bind<A...>(name, logged(name, std::move(fn)));
 }
 
 }  // namespace skid

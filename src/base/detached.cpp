@@ -6,7 +6,7 @@
 
 #include <utility>
 
-#include "platform/os/os.h"
+#include "base/os/os.h"
 
 namespace skid {
 

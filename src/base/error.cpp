@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/quote.h"
@@ -88,9 +90,12 @@ Error ErrorNode::cause() const { return {}; }
 std::string Error::text() const { return node_ ? node_->text() : std::string(); }
 Error Error::unwrap() const { return node_ ? node_->cause() : Error(); }
 
-std::unexpected<Error> failure(Error err) {
-  if (!err) err = newError("internal error: an operation failed without saying why");
-  return std::unexpected(std::move(err));
+Failure failure(Error err) {
+  if (!err) {
+    std::fputs("internal error: failure() without an error\n", stderr);
+    std::abort();
+  }
+  return Failure(std::move(err));
 }
 
 Error newError(std::string text) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -53,22 +54,55 @@ class [[nodiscard]] Error {
   std::shared_ptr<const ErrorNode> node_;
 };
 
+// The failed outcome of a Result: an Error that is never null. failure()
+// is the only way to make one, and a null Error stops the program there
+// (as LLVM's Expected does): a failure with nothing to say is a slip in the
+// code, caught by the first test that reaches it rather than shown to a
+// player as a failure without a reason.
+class [[nodiscard]] Failure {
+ public:
+  const Error& error() const& noexcept { return err_; }
+  Error&& error() && noexcept { return std::move(err_); }
+
+ private:
+  friend Failure failure(Error err);
+  explicit Failure(Error err) noexcept : err_(std::move(err)) {}
+  Error err_;
+};
+
+// A failure carrying err, which must not be null.
+Failure failure(Error err);
+
 // A value or the error that kept it from being made. Unlike std::expected it
 // is [[nodiscard]], as Error is: a result dropped unread is a failure nobody
-// hears of. Where dropping one is right, say why beside a (void) cast.
+// hears of (where dropping one is right, ignore() in base/ignore.h says why
+// in the log). Its failed form is made only from a Failure, so it always
+// carries an error.
 template <class T>
 class [[nodiscard]] Result : public std::expected<T, Error> {
  public:
   using Base = std::expected<T, Error>;
-  using Base::Base;
-  Result(const Base& other) : Base(other) {}
-  Result(Base&& other) : Base(std::move(other)) {}
-};
 
-// The failed outcome of a Result. A failure always carries an error: an
-// empty one would reach the player as a failure with nothing to say, so it
-// becomes an error naming the slip.
-std::unexpected<Error> failure(Error err);
+  Result()
+    requires(std::is_void_v<T> || std::is_default_constructible_v<T>)
+  = default;
+  // A value: anything T is made from.
+  template <class U = std::remove_cv_t<T>>
+    requires(!std::is_void_v<T> && !std::is_same_v<std::remove_cvref_t<U>, Result> &&
+             !std::is_same_v<std::remove_cvref_t<U>, Failure> &&
+             !std::is_same_v<std::remove_cvref_t<U>, std::in_place_t> &&
+             !std::is_same_v<std::remove_cvref_t<U>, Base> && std::is_constructible_v<T, U>)
+  constexpr explicit(!std::is_convertible_v<U, T>) Result(U&& value) : Base(std::in_place, std::forward<U>(value)) {}
+  template <class... A>
+  constexpr explicit Result(std::in_place_t, A&&... args) : Base(std::in_place, std::forward<A>(args)...) {}
+  Result(Failure f) : Base(std::unexpect, std::move(f).error()) {}
+  // The results of std::expected's own steps (transform, and_then...),
+  // whose errors came from Results already.
+  // Only a Base itself: nothing that merely converts to one.
+  template <class B>
+    requires std::is_same_v<std::remove_cvref_t<B>, Base>
+  Result(B&& other) : Base(std::forward<B>(other)) {}
+};
 
 // An error with a fixed text and no cause (Go's errors.New).
 Error newError(std::string text);

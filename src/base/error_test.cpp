@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/context.h"
+#include "base/error_test_support.h"
 
 namespace skid {
 namespace {
@@ -61,18 +62,44 @@ TEST(Error, SystemErrorReadsLikeGo) {
   EXPECT_FALSE(isNotExist(systemError("open", "/x", EACCES)));
 }
 
-// A failed Result always says why, even when the code that failed had no
-// error to give; a real error passes through as the same value.
-TEST(Error, AFailureAlwaysCarriesAnError) {
-  Result<int> empty = failure(Error());
-  ASSERT_FALSE(empty.has_value());
-  EXPECT_TRUE(empty.error());
-  EXPECT_FALSE(empty.error().text().empty());
+// A failed Result always carries an error: it is made only from a Failure,
+// never from a bare std::unexpected, and failure() stops the program on a
+// null error where it is made.
+static_assert(!std::is_constructible_v<Result<int>, std::unexpected<Error>>);
+static_assert(!std::is_constructible_v<Result<int>, std::unexpect_t, Error>);
+static_assert(!std::is_constructible_v<Result<void>, std::unexpected<Error>>);
+static_assert(!std::is_constructible_v<Failure, Error>);
 
+TEST(Error, AFailureAlwaysCarriesAnError) {
   const Error cause = newError("disk full");
   Result<int> real = failure(cause);
   ASSERT_FALSE(real.has_value());
   EXPECT_EQ(real.error(), cause);
+  EXPECT_DEATH((void)failure(Error()), "failure\\(\\) without an error");
+}
+
+// The tests' matchers: success of either kind, a failure by its text, and
+// a failure by the error it wraps.
+TEST(Error, Matchers) {
+  using ::testing::HasSubstr;
+  using testing::Not;
+  const Error wrapped = errorf("couldn't download: %w", ErrCanceled);
+  EXPECT_THAT(Error(), IsOk());
+  EXPECT_THAT(Result<int>(3), IsOk());
+  EXPECT_THAT(Result<void>(), IsOk());
+  EXPECT_THAT(wrapped, Not(IsOk()));
+  EXPECT_THAT(Result<int>(failure(wrapped)), Not(IsOk()));
+
+  EXPECT_THAT(wrapped, ErrorIs("couldn't download: context canceled"));
+  EXPECT_THAT(Result<int>(failure(wrapped)), ErrorIs(HasSubstr("download")));
+  EXPECT_THAT(wrapped, ErrorIs(ErrCanceled));
+  EXPECT_THAT(wrapped, Not(ErrorIs(ErrDeadlineExceeded)));
+  EXPECT_THAT(Error(), Not(ErrorIs(ErrCanceled)));
+  EXPECT_THAT(Result<int>(3), Not(ErrorIs(HasSubstr(""))));
+
+  ::testing::StringMatchResultListener why;
+  EXPECT_FALSE(::testing::ExplainMatchResult(IsOk(), wrapped, &why));
+  EXPECT_EQ(why.str(), "which failed: couldn't download: context canceled");
 }
 
 }  // namespace

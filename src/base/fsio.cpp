@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/step_hook_internal.h"
-#include "platform/os/os.h"
+#include "base/os/os.h"
 
 namespace skid::fsio {
 

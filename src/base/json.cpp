@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "base/quote.h"
+#include "base/utf8.h"
 
 namespace skid {
 namespace {

@@ -102,7 +102,7 @@ Error decodeValue(const Json& v, std::map<std::string, T>& out, std::string_view
 template <class T>
 Error field(const Json& obj, std::string_view key, T& out) {
   for (auto it = obj.begin(); it != obj.end(); ++it) {
-    if (!equalFold(it.key(), key)) continue;
+    if (!equalFoldASCII(it.key(), key)) continue;
     if (it.value().is_null()) continue;
     if (Error e = decodeValue(it.value(), out, key)) return e;
   }

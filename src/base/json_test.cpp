@@ -4,6 +4,8 @@
 
 #include "base/json.h"
 
+#include "base/error_test_support.h"
+
 #include <gtest/gtest.h>
 
 namespace skid {
@@ -26,15 +28,15 @@ Error decodeJSON(const Json& v, Rec& r) {
 
 Result<Rec> decodeText(std::string_view text) {
   auto j = parseJSON(text);
-  if (!j) return std::unexpected(j.error());
+  if (!j) return failure(j.error());
   Rec r;
-  if (Error e = decodeJSON(*j, r)) return std::unexpected(e);
+  if (Error e = decodeJSON(*j, r)) return failure(e);
   return r;
 }
 
 TEST(JSON, DecodesLikeTheService) {
   auto r = decodeText(R"({"NAME":"Ann","id":7,"extra":{"x":1},"tags":["a","b"],"default_id":null})");
-  ASSERT_TRUE(r) << r.error().text();
+  ASSERT_THAT(r, IsOk());
   EXPECT_EQ(r->name, "Ann");
   EXPECT_EQ(r->id, 7);
   EXPECT_FALSE(r->def);
@@ -83,7 +85,7 @@ TEST(JSON, NestingDeeperThanGoAllowsIsRefused) {
   for (bool objects : {false, true}) {
     SCOPED_TRACE(objects ? "objects" : "arrays");
     auto deepest = parseJSON(nested(maxJSONDepth, objects));
-    ASSERT_TRUE(deepest) << deepest.error().text();
+    ASSERT_THAT(deepest, IsOk());
     // Copying and writing the deepest document that is taken stay within a stack.
     const Json copy = *deepest;
     EXPECT_EQ(encodeJSON(copy).size(), nested(maxJSONDepth, objects).size());
@@ -91,7 +93,7 @@ TEST(JSON, NestingDeeperThanGoAllowsIsRefused) {
     for (size_t n : {size_t(maxJSONDepth) + 1, size_t(1) << 20}) {
       auto deeper = parseJSON(nested(n, objects));
       ASSERT_FALSE(deeper) << n;
-      EXPECT_EQ(deeper.error().text(), "json: exceeded max depth");
+      EXPECT_THAT(deeper, ErrorIs("json: exceeded max depth"));
     }
   }
 }

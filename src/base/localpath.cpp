@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/fold.h"
-#include "platform/os/os.h"
+#include "base/os/os.h"
 
 namespace skid {
 namespace {

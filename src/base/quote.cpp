@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/utf8.h"
+
 namespace skid {
 namespace {
 
@@ -44,31 +46,6 @@ void appendHex(std::string& out, const char* prefix, unsigned long value, int wi
 }
 
 }  // namespace
-
-bool decodeRune(std::string_view s, char32_t& rune, size_t& size) {
-  size = 1;
-  auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-  unsigned char c = b(0);
-  if (c < 0x80) {
-    rune = c;
-    return true;
-  }
-  size_t n;
-  char32_t r, min;
-  if ((c & 0xE0) == 0xC0) n = 2, r = c & 0x1F, min = 0x80;
-  else if ((c & 0xF0) == 0xE0) n = 3, r = c & 0x0F, min = 0x800;
-  else if ((c & 0xF8) == 0xF0) n = 4, r = c & 0x07, min = 0x10000;
-  else return false;
-  if (s.size() < n) return false;
-  for (size_t i = 1; i < n; ++i) {
-    if ((b(i) & 0xC0) != 0x80) return false;
-    r = (r << 6) | (b(i) & 0x3F);
-  }
-  if (r < min || r > 0x10FFFF || (r >= 0xD800 && r <= 0xDFFF)) return false;
-  rune = r;
-  size = n;
-  return true;
-}
 
 std::string quote(std::string_view text) {
   std::string out = "\"";

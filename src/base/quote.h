@@ -13,8 +13,4 @@ namespace skid {
 // not valid UTF-8, and \uXXXX / \UXXXXXXXX for runes that are not printable.
 std::string quote(std::string_view text);
 
-// Decodes one UTF-8 rune at the start of text; returns false (and size 1)
-// for an invalid or truncated sequence.
-bool decodeRune(std::string_view text, char32_t& rune, size_t& size);
-
 }  // namespace skid

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/os/os.h"
+#include "base/os/os.h"
 
 namespace skid::testenv {
 

@@ -2,6 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "base/ignore.h"
 #include "base/tempdir.h"
 
 #include <random>
@@ -9,7 +10,7 @@
 
 #include <cstdio>
 
-#include "platform/os/os.h"
+#include "base/os/os.h"
 
 namespace skid {
 
@@ -35,14 +36,15 @@ Result<TempDir> TempDir::make(const std::filesystem::path& parent, std::string_v
 
 TempDir& TempDir::operator=(TempDir&& other) noexcept {
   if (this != &other) {
-    (void)remove();  // best effort: a leftover folder is only clutter in the temporary folder
+    // Best effort: a leftover folder is only clutter in the temporary folder.
+    ignore(remove(), "removing a temporary folder");
     path_ = std::move(other.path_);
     other.path_.clear();
   }
   return *this;
 }
 
-TempDir::~TempDir() { (void)remove(); }  // best effort, as above
+TempDir::~TempDir() { ignore(remove(), "removing a temporary folder"); }  // best effort, as above
 
 Error TempDir::remove() {
   if (path_.empty()) return {};

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "base/error_test_support.h"
 #include "base/scoped_env.h"
 
 namespace skid {
@@ -28,7 +29,7 @@ TEST(TempDir, RemovedWithContentOnEveryWayOut) {
   fs::path kept;
   {
     auto dir = TempDir::make("", "skid-test-*");
-    ASSERT_TRUE(dir) << dir.error().text();
+    ASSERT_THAT(dir, IsOk());
     kept = dir->path();
     EXPECT_EQ(kept.filename().string().rfind("skid-test-", 0), 0u);
     fs::create_directories(kept / "a" / "b");
@@ -49,7 +50,7 @@ TEST(TempDir, MissingParentIsAnError) {
 // not an exception from inside the helper.
 TEST(TempDir, MissingSystemTemporaryFolderIsAnError) {
   const std::string missing = (fs::current_path() / "no-such-temporary-folder").string();
-  Result<TempDir> dir = std::unexpected(Error());
+  Result<TempDir> dir = failure(newError("not made yet"));
   {
     testenv::ScopedEnv env;
     for (const char* name : {"TMPDIR", "TMP", "TEMP"}) env.set(name, missing);
@@ -57,7 +58,7 @@ TEST(TempDir, MissingSystemTemporaryFolderIsAnError) {
   }
   ASSERT_FALSE(dir);
   EXPECT_TRUE(dir.error()) << "a null error";
-  EXPECT_NE(dir.error().text().find("no-such-temporary-folder"), std::string::npos) << dir.error().text();
+  EXPECT_THAT(dir, ErrorIs(::testing::HasSubstr("no-such-temporary-folder")));
 }
 
 #ifndef _WIN32
@@ -66,7 +67,7 @@ TEST(TempDir, CreatedOwnerOnly) {
   const mode_t old = ::umask(0);
   auto dir = TempDir::make("", "skid-test-*");
   ::umask(old);
-  ASSERT_TRUE(dir) << dir.error().text();
+  ASSERT_THAT(dir, IsOk());
   struct stat st {};
   ASSERT_EQ(::stat(dir->path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -77,7 +78,7 @@ TEST(TempDir, KeptFolderStays) {
   fs::path kept;
   {
     auto dir = TempDir::make("", "skid-test-*");
-    ASSERT_TRUE(dir) << dir.error().text();
+    ASSERT_THAT(dir, IsOk());
     kept = dir->keep();
     EXPECT_TRUE(dir->path().empty());
   }
@@ -144,7 +145,7 @@ TEST(TempDir, OnlyTheUserMayOpenIt) {
   if (HMODULE ntdll = GetModuleHandleW(L"ntdll.dll"); ntdll && GetProcAddress(ntdll, "wine_get_version"))
     GTEST_SKIP() << "Wine keeps no DACL of a folder";
   auto dir = TempDir::make("", "skid-test-*");
-  ASSERT_TRUE(dir) << dir.error().text();
+  ASSERT_THAT(dir, IsOk());
   std::ofstream(dir->path() / "inside.txt") << "x";
   const auto me = currentUser();
   for (const fs::path& p : {dir->path(), dir->path() / "inside.txt"}) {

@@ -93,7 +93,7 @@ class EntryReader : public ZipEntryReader {
   }
 
  private:
-  std::unexpected<Error> fail(Error e) {
+  Failure fail(Error e) {
     failed_ = e;
     return failure(e);
   }

@@ -43,7 +43,6 @@ class ZipArchive {
   static Result<ZipArchive> open(const std::filesystem::path& path);
 
   const std::vector<ZipEntry>& entries() const { return entries_; }
-  std::uint64_t fileSize() const { return fileSize_; }
   // Opens one entry's content; an entry whose data would run past the end of
   // the archive, an encrypted one or an unknown method is an error here.
   Result<std::unique_ptr<ZipEntryReader>> openEntry(const ZipEntry& entry) const;

@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 
+#include "base/error_test_support.h"
 #include "base/files_test_support.h"
 #include "base/tempdir.h"
 
@@ -34,16 +35,16 @@ Result<std::string> readEntry(const ZipArchive& zip, const std::string& name, si
   for (const auto& e : zip.entries()) {
     if (e.name != name) continue;
     auto r = zip.openEntry(e);
-    if (!r) return std::unexpected(r.error());
+    if (!r) return failure(r.error());
     std::string out, buf(block, '\0');
     for (;;) {
       auto n = (*r)->read(buf.data(), buf.size());
-      if (!n) return std::unexpected(n.error());
+      if (!n) return failure(n.error());
       if (*n == 0) return out;
       out.append(buf.data(), *n);
     }
   }
-  return std::unexpected(newError("no entry " + name));
+  return failure(newError("no entry " + name));
 }
 
 TEST(Zip, ReadsArchivesOfRealTools) {
@@ -65,7 +66,7 @@ TEST(Zip, ReadsArchivesOfRealTools) {
   };
   for (const auto& c : cases) {
     auto zip = ZipArchive::open(fixtures / c.file);
-    ASSERT_TRUE(zip) << zip.error().text();
+    ASSERT_THAT(zip, IsOk());
     if (!c.names.empty()) {
       std::vector<std::string> names;
       for (const auto& e : zip->entries()) names.push_back(e.name);
@@ -73,7 +74,7 @@ TEST(Zip, ReadsArchivesOfRealTools) {
     }
     for (size_t block : {1, 7, 65536}) {
       auto content = readEntry(*zip, c.entry, block);
-      ASSERT_TRUE(content) << c.entry << ": " << content.error().text();
+      ASSERT_THAT(content, IsOk()) << c.entry;
       EXPECT_EQ(content->size(), c.size) << c.entry;
       EXPECT_TRUE(content->starts_with(c.startsWith)) << c.entry;
     }
@@ -84,18 +85,18 @@ TEST(Zip, ReadsArchivesOfRealTools) {
 // what was really written into it.
 TEST(Zip, BufferLargerThanOneInflateCall) {
   auto zip = ZipArchive::open(fixtures / "infozip.zip");
-  ASSERT_TRUE(zip) << zip.error().text();
+  ASSERT_THAT(zip, IsOk());
   for (const auto& e : zip->entries()) {
     if (e.name != "patches/readme.txt") continue;
     ASSERT_EQ(e.method, 8) << "a deflated entry";
     auto r = zip->openEntry(e);
-    ASSERT_TRUE(r) << r.error().text();
+    ASSERT_THAT(r, IsOk());
     const size_t size = (size_t{1} << 30) + 4096;
     std::unique_ptr<char[]> buf(new char[size]);  // left untouched where nothing is written
     size_t total = 0;
     for (;;) {
       auto n = (*r)->read(buf.get() + total, size - total);
-      ASSERT_TRUE(n) << n.error().text();
+      ASSERT_THAT(n, IsOk());
       if (*n == 0) break;
       total += *n;
     }
@@ -160,7 +161,7 @@ TEST(Zip, RefusesDamagedAndLyingArchives) {
       EXPECT_FALSE(zip) << c.what;
       continue;
     }
-    ASSERT_TRUE(zip) << c.what << ": " << zip.error().text();
+    ASSERT_THAT(zip, IsOk()) << c.what;
     EXPECT_FALSE(readEntry(*zip, c.entry)) << c.what;
   }
 }
@@ -204,9 +205,9 @@ TEST(Zip, ReadsPrefixedArchivesAndSignaturesInComments) {
     fs::path p = tmp->path() / "other-tool.zip";
     writeText(p, c.make(readFile(fixtures / c.fixture)));
     auto zip = ZipArchive::open(p);
-    ASSERT_TRUE(zip) << c.what << ": " << zip.error().text();
+    ASSERT_THAT(zip, IsOk()) << c.what;
     auto content = readEntry(*zip, c.entry);
-    ASSERT_TRUE(content) << c.what << ": " << content.error().text();
+    ASSERT_THAT(content, IsOk()) << c.what;
     EXPECT_EQ(content->size(), c.size) << c.what;
   }
 }

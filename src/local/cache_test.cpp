@@ -15,6 +15,7 @@
 #include "local/datadir.h"
 #include "local/datadir_internal.h"
 #include "local/local_test_support.h"
+#include "base/error_test_support.h"
 
 namespace skid::local {
 namespace {
@@ -121,14 +122,14 @@ TEST_F(CacheFile, SaveFailsWhenTheFolderCantBeMade) {
   writeText(at("blocked"), "a file");
   Error err = saveCacheAt(at("blocked/launcher.json"), Cache{"Ace", 1, "", ""});
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.text(), "mkdir " + at("blocked") + ": not a directory");
+  EXPECT_THAT(err, ErrorIs("mkdir " + at("blocked") + ": not a directory"));
 }
 
 TEST_F(CacheFile, SaveFailsWhenTheFileCantBeWritten) {
   fs::create_directories(cachePath());  // a folder in the file's place
   Error err = SaveCache(Cache{"Ace", 1, "", ""});
   ASSERT_TRUE(err);
-  EXPECT_NE(err.text().find(cachePath()), std::string::npos) << err.text();
+  EXPECT_THAT(err, ErrorIs(::testing::HasSubstr(cachePath())));
 }
 
 // Saves and loads from many threads: with saves serialised against loads, a

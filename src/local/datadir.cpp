@@ -10,7 +10,8 @@
 #include <system_error>
 
 #include "base/fsio.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/env.h"
 
 namespace skid::local {
 

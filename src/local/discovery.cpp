@@ -15,7 +15,7 @@
 #include "local/steam.h"
 #include "local/steam_internal.h"
 #include "local/vdf.h"
-#include "platform/platform.h"
+#include "platform/registry.h"
 
 namespace skid::local {
 

@@ -17,6 +17,7 @@
 #include "local/patch_internal.h"
 #include "patch_zip.h"
 #include "zip_maker.h"
+#include "base/error_test_support.h"
 
 namespace skid::local {
 namespace {
@@ -97,7 +98,7 @@ class DiskFaults : public ::testing::Test {
     } else if (name == "installer.zip") {
       err = testing::makeZip(z, {{"dinput8.dll", "d"}, {"skid-install.exe", std::string(64 << 10, 'x')}});
     }
-    EXPECT_FALSE(err) << name << ": " << err.text();
+    EXPECT_THAT(err, IsOk()) << name;
     return z.string();
   }
 

@@ -26,7 +26,7 @@
 #include "base/hash.h"
 #include "base/tempdir.h"
 #include "local/local_test_support.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 namespace skid::local::faulttest {
 

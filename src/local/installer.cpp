@@ -17,7 +17,9 @@
 #include <thread>
 
 #include "base/defer.h"
+#include "base/fold.h"
 #include "base/fsio.h"
+#include "base/ignore.h"
 #include "base/json.h"
 #include "base/tempdir.h"
 #include "base/zip.h"
@@ -25,8 +27,8 @@
 #include "local/datadir_internal.h"
 #include "local/patch.h"
 #include "local/patch_internal.h"
-#include "platform/os/os.h"
-#include "platform/platform.h"
+#include "base/os/os.h"
+#include "platform/process.h"
 
 namespace skid::local {
 
@@ -197,7 +199,8 @@ Error WithInstaller(const std::string& zipPath, const std::function<Error(const 
   if (!dir) return dir.error();
   Defer cleanup{[&dir = *dir] {
     removeTree(dir.path());
-    (void)dir.remove();  // best effort: a leftover is only clutter in the temporary folder
+    // Best effort: a leftover is only clutter in the temporary folder.
+    ignore(dir.remove(), "removing the installer's temporary folder");
   }};
 
   std::string exe = fsio::fromPath(dir->path() / installerName);

@@ -13,6 +13,7 @@
 #include "local/installer_internal.h"
 #include "local/installer_test_support.h"
 #include "local/verify.h"
+#include "base/error_test_support.h"
 
 namespace skid::local {
 namespace {
@@ -101,7 +102,7 @@ class RunInstaller : public installtest::InstallerWorld {
 
 TEST_F(RunInstaller, InstallsFromADiscFolderReportingEveryStep) {
   Error err = install();
-  ASSERT_FALSE(err) << err.text();
+  ASSERT_THAT(err, IsOk());
   EXPECT_EQ(SkidVersion(fsio::fromPath(root / "target")), "1.0");
   ASSERT_GT(stages.size(), 100u) << "one report per copied file, forwarded without throttling";
   EXPECT_EQ(stages.back().first, 1.0);
@@ -157,9 +158,9 @@ TEST_F(RunInstaller, OutcomeTable) {
     cancel();
     EXPECT_FALSE(isDeadline(err)) << "the installer hung";
     if (c.want.empty()) {
-      EXPECT_FALSE(err) << err.text();
+      EXPECT_THAT(err, IsOk());
     } else {
-      EXPECT_EQ(err.text(), c.want);
+      EXPECT_THAT(err, ErrorIs(c.want));
     }
     for (const auto& [f, label] : stages) EXPECT_LT(label.size(), 1000u) << "the long line never reaches the callback";
     fs::remove_all(root / "target");
@@ -198,7 +199,7 @@ TEST_F(RunInstaller, LinesUpTo64KiBCount) {
 TEST_F(RunInstaller, AMissingProgramIsTheStartError) {
   Error err = runInstaller(Context(), {fsio::fromPath(root / "no-such-installer.exe"), {}}, record());
   ASSERT_TRUE(err);
-  EXPECT_NE(err.text().find("no-such-installer.exe"), std::string::npos) << err.text();
+  EXPECT_THAT(err, ErrorIs(::testing::HasSubstr("no-such-installer.exe")));
   EXPECT_TRUE(stages.empty());
 }
 
@@ -212,7 +213,7 @@ TEST_F(RunInstaller, CancellingKillsTheInstallerPromptly) {
                              cancel();  // the installer has started and waits
                            });
   ASSERT_TRUE(err);
-  EXPECT_TRUE(isCanceled(err)) << err.text();
+  EXPECT_THAT(err, ErrorIs(ErrCanceled));
   EXPECT_EQ(stages, (std::vector<std::pair<double, std::string>>{{0.1, "Waiting for the disc"}}));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
@@ -224,7 +225,7 @@ TEST_F(RunInstaller, TheDeadlineKillsTheInstaller) {
   Error err = install(ctx);
   cancel();
   ASSERT_TRUE(err);
-  EXPECT_TRUE(isDeadline(err)) << err.text();
+  EXPECT_THAT(err, ErrorIs(ErrDeadlineExceeded));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
 
@@ -244,7 +245,7 @@ class WithInstallerTest : public installtest::InstallerWorld {
       items.insert(items.end(), extra.begin(), extra.end());
       return testing::makeZip(out, items);
     });
-    EXPECT_FALSE(err) << err.text();
+    EXPECT_THAT(err, IsOk());
     return path;
   }
 };
@@ -264,7 +265,7 @@ TEST_F(WithInstallerTest, UnpacksRunsAndRemovesTheInstaller) {
     EXPECT_NE(fs::status(p).permissions() & fs::perms::owner_exec, fs::perms::none) << "made executable";
 #endif
     Error run = installFromDisc(Context(), installer, disc(), fsio::fromPath(root / "target"), record());
-    EXPECT_FALSE(run) << run.text();
+    EXPECT_THAT(run, IsOk());
     return mine;
   });
   EXPECT_EQ(err, mine) << "the function's error comes back as it is";
@@ -282,7 +283,7 @@ TEST_F(WithInstallerTest, TheLastTopLevelInstallerInAnyLetterCase) {
     content = slurp(fsio::toPath(installer));
     return Error();
   });
-  ASSERT_FALSE(err) << err.text();
+  ASSERT_THAT(err, IsOk());
   EXPECT_EQ(content, "the last one");
 }
 
@@ -309,7 +310,7 @@ TEST_F(WithInstallerTest, Failures) {
       return Error();
     });
     ASSERT_TRUE(err);
-    EXPECT_TRUE(err.text().starts_with(c.wantPrefix)) << err.text();
+    EXPECT_THAT(err, ErrorIs(::testing::StartsWith(c.wantPrefix)));
     EXPECT_FALSE(called);
     EXPECT_TRUE(leftovers().empty());
   }
@@ -318,7 +319,7 @@ TEST_F(WithInstallerTest, Failures) {
   std::string nested = zip({{"patches/skid-install.exe", "x"}, {"bin\\skid-install.exe", "y"}}, false);
   Error err = WithInstaller(nested, [](const std::string&) { return Error(); });
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.text(), "this Windows Patch release has no game installer (skid-install.exe)");
+  EXPECT_THAT(err, ErrorIs("this Windows Patch release has no game installer (skid-install.exe)"));
 }
 
 TEST_F(WithInstallerTest, ADamagedInstallerEntryFailsAndLeavesNoFolder) {
@@ -361,7 +362,7 @@ TEST_F(WithInstallerTest, CancellingDuringTheRunLeavesNoFolder) {
   running = true;
   canceller.join();
   ASSERT_TRUE(err);
-  EXPECT_TRUE(isCanceled(err)) << err.text();
+  EXPECT_THAT(err, ErrorIs(ErrCanceled));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
   EXPECT_TRUE(leftovers().empty());
   EXPECT_EQ(stages, (std::vector<std::pair<double, std::string>>{{0.1, "Waiting for the disc"}}));
@@ -378,7 +379,7 @@ TEST_F(WithInstallerTest, InstallsFromADiscFolderOrImage) {
     SCOPED_TRACE(source);
     std::string target = fsio::fromPath(root / "new game");
     Error err = InstallGameFiles(Context(), zip(), source, target, record());
-    ASSERT_FALSE(err) << err.text();
+    ASSERT_THAT(err, IsOk());
     EXPECT_EQ(SkidVersion(target), "1.0");
     EXPECT_TRUE(fs::exists(fsio::toPath(target) / "english.txt"));
     EXPECT_FALSE(fs::exists(fsio::toPath(target) / "autorun.inf")) << "only the game's files";
@@ -396,14 +397,14 @@ TEST_F(WithInstallerTest, TheDiscsOwnFolderIsRefusedBeforeUnpacking) {
     // The zip doesn't exist: were it opened first, its error would come back.
     Error err = InstallGameFiles(Context(), fsio::fromPath(root / "missing.zip"), d, target, record());
     ASSERT_TRUE(err);
-    EXPECT_EQ(err.text(), "choose an empty folder for the game, not the disc");
+    EXPECT_THAT(err, ErrorIs("choose an empty folder for the game, not the disc"));
     EXPECT_TRUE(runs().empty());
     EXPECT_TRUE(leftovers().empty());
   }
   // A target that doesn't exist yet is not the disc.
   Error err = InstallGameFiles(Context(), fsio::fromPath(root / "missing.zip"), d, fsio::fromPath(root / "new"), record());
   ASSERT_TRUE(err);
-  EXPECT_TRUE(err.text().starts_with("couldn't open the Windows Patch download: ")) << err.text();
+  EXPECT_THAT(err, ErrorIs(::testing::StartsWith("couldn't open the Windows Patch download: ")));
 }
 
 TEST_F(RunInstaller, ADiscWithoutTheGameFailsWithTheInstallersMessage) {
@@ -411,7 +412,7 @@ TEST_F(RunInstaller, ADiscWithoutTheGameFailsWithTheInstallersMessage) {
   Error err = installFromDisc(Context(), fakeInstaller(), fsio::fromPath(root / "empty-disc"),
                               fsio::fromPath(root / "target"), record());
   ASSERT_TRUE(err);
-  EXPECT_TRUE(err.text().starts_with("there are no Skid files on the disc at ")) << err.text();
+  EXPECT_THAT(err, ErrorIs(::testing::StartsWith("there are no Skid files on the disc at ")));
 }
 
 }  // namespace

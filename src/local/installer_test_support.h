@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/files_test_support.h"
+#include "base/error_test_support.h"
 #include "base/fsio.h"
 #include "file_host.h"
 #include "local/installer.h"
@@ -54,7 +55,7 @@ class InstallerWorld : public ::testing::Test {
     fs::path d = root / "disc";
     if (!fs::exists(d)) {
       Error e = testing::writeFakeDisc(d);
-      EXPECT_FALSE(e) << e.text();
+      EXPECT_THAT(e, IsOk());
     }
     return fsio::fromPath(d);
   }
@@ -63,7 +64,7 @@ class InstallerWorld : public ::testing::Test {
   std::string game(testing::ExeForm exe = testing::ExeForm::V10, const std::string& name = "game") {
     fs::path g = root / name;
     Error e = testing::writeReferenceGame(g, exe);
-    EXPECT_FALSE(e) << e.text();
+    EXPECT_THAT(e, IsOk());
     return fsio::fromPath(g);
   }
 
@@ -73,7 +74,7 @@ class InstallerWorld : public ::testing::Test {
     const char* const paths[] = {"game/Skid.exe", "game/cache/gamedata.pak", "game/cache/gamedata.sig"};
     for (const char* p : paths) {
       Error e = testing::writeFileAt(u / std::string(p).substr(5), testing::referenceContent(p));
-      EXPECT_FALSE(e) << e.text();
+      EXPECT_THAT(e, IsOk());
     }
     return fsio::fromPath(u);
   }

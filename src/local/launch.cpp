@@ -15,7 +15,8 @@
 #include "local/discovery.h"
 #include "local/steam.h"
 #include "local/steam_internal.h"
-#include "platform/platform.h"
+#include "platform/process.h"
+#include "platform/programs.h"
 
 namespace skid::local {
 

@@ -13,11 +13,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/error_test_support.h"
 #include "base/startup_log.h"
 #include "local/datadir.h"
 #include "local/datadir_internal.h"
 #include "local/local_test_support.h"
 #include "local/steam_test_support.h"
+#include "platform/process.h"
 
 namespace skid::local {
 namespace {
@@ -93,7 +95,7 @@ class LaunchTest : public AppDataTest {
   // StartGame with args started the program want describes.
   void expectStarted(const std::string& name, const std::vector<std::string>& args, const Record& want) {
     Error err = StartGame(args);
-    ASSERT_FALSE(err) << name << ": " << err.text();
+    ASSERT_THAT(err, IsOk()) << name;
     auto got = waitForRecord();
     ASSERT_TRUE(got) << name << ": the program never started";
     EXPECT_EQ(got->program, want.program) << name;
@@ -180,7 +182,7 @@ TEST_F(LaunchTest, NotAProgram) {
   Error err = StartGame({});
   ASSERT_TRUE(err);
   ASSERT_TRUE(err.unwrap());
-  EXPECT_EQ(err.text(), "couldn't start Skid: " + err.unwrap().text());
+  EXPECT_THAT(err, ErrorIs("couldn't start Skid: " + err.unwrap().text()));
 }
 
 #ifndef _WIN32

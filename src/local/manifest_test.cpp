@@ -12,6 +12,8 @@
 
 #include "local/builtin_data.h"
 #include "reference_game.h"
+#include "base/error_test_support.h"
+#include "base/ignore.h"
 
 namespace skid::local {
 namespace {
@@ -34,7 +36,7 @@ TEST(Manifest, Parses) {
   };
   for (const auto& c : cases) {
     auto got = parseManifest(c.text);
-    ASSERT_TRUE(got) << c.what << ": " << got.error().text();
+    ASSERT_THAT(got, IsOk()) << c.what;
     EXPECT_EQ(*got, c.want) << c.what;
   }
 }
@@ -56,7 +58,7 @@ TEST(Manifest, BadLinesAreQuotedAsRead) {
   for (const auto& c : cases) {
     auto got = parseManifest(c.text);
     ASSERT_FALSE(got) << c.text;
-    EXPECT_EQ(got.error().text(), c.error);
+    EXPECT_THAT(got, ErrorIs(c.error));
   }
 }
 
@@ -121,7 +123,7 @@ TEST(Manifest, SurvivesRandomText) {
     if (parsed) {
       for (const auto& entry : *parsed) ASSERT_FALSE(entry.empty());
     }
-    (void)parseManifest(windowsManifest(text));
+    ignore(parseManifest(windowsManifest(text)), "only its not throwing counts");
   }
 }
 

@@ -15,10 +15,11 @@
 #include "base/files.h"
 #include "base/fold.h"
 #include "base/fsio.h"
+#include "base/ignore.h"
 #include "base/localpath.h"
 #include "base/step_hook_internal.h"
 #include "local/builtin_data.h"
-#include "platform/os/os.h"
+#include "base/os/os.h"
 #include "local/settings_internal.h"
 #include "local/verify.h"
 #include "local/verify_internal.h"
@@ -222,7 +223,7 @@ Error InstallPatch(const Context& ctx, const std::string& zipPath, const std::st
   auto [oldVersion, oldFiles] = readPatchRecord(gameDir);
   // The new files are in place: an old one that won't go is left behind
   // rather than failing an install that has already happened.
-  (void)removeFiles(gameDir, oldFiles, names);
+  ignore(removeFiles(gameDir, oldFiles, names), "removing the old patch's files");
   removeOldNotices(gameDir);
   stephook::at("patch: old files removed");
 

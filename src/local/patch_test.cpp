@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/error_test_support.h"
 #include "base/files_test_support.h"
 #include "base/localpath.h"
 #include "local/local_test_support.h"
@@ -123,14 +124,14 @@ TEST_F(PatchTest, RefusesBadZipsBeforeWritingAnything) {
     auto before = tree(game);
     Error e = install(zip(c.items));
     ASSERT_TRUE(e);
-    EXPECT_EQ(e.text(), c.error);
+    EXPECT_THAT(e, ErrorIs(c.error));
     EXPECT_EQ(tree(game), before);
   }
   Error e = install((tmp.path() / "missing.zip").string());
-  EXPECT_TRUE(e.text().starts_with("couldn't open the Windows Patch download: ")) << e.text();
+  EXPECT_THAT(e, ErrorIs(::testing::StartsWith("couldn't open the Windows Patch download: ")));
   std::ofstream(tmp.path() / "page.zip") << "<html>404</html>";
   e = install((tmp.path() / "page.zip").string());
-  EXPECT_TRUE(e.text().starts_with("couldn't open the Windows Patch download: zip: not a valid zip file")) << e.text();
+  EXPECT_THAT(e, ErrorIs(::testing::StartsWith("couldn't open the Windows Patch download: zip: not a valid zip file")));
   fs::remove(game / "Skid.exe");
   EXPECT_EQ(install(zip({{"dinput8.dll", "d"}})).text(), "the game folder needs Skid.exe in it");
 }
@@ -192,7 +193,7 @@ TEST_F(PatchTest, NeverInstallsAnOlderRelease) {
     Error e = install(zip({{"dinput8.dll", "other"}}), c.offered);
     EXPECT_EQ(!e, c.ok) << c.offered << " over " << c.installed;
     if (!c.ok) {
-      EXPECT_EQ(e.text(), "the latest Windows Patch release " + c.offered + " is older than the installed " + c.installed);
+      EXPECT_THAT(e, ErrorIs("the latest Windows Patch release " + c.offered + " is older than the installed " + c.installed));
       EXPECT_EQ(tree(game), before) << "nothing written";
     }
   }

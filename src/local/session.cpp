@@ -6,7 +6,7 @@
 
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/credentials.h"
 
 namespace skid::local {
 namespace {

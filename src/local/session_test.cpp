@@ -11,6 +11,7 @@
 
 #include "local/local_test_support.h"
 #include "local/session_test_support.h"
+#include "base/error_test_support.h"
 
 namespace skid::local {
 namespace {
@@ -31,7 +32,7 @@ TEST(SessionStore, RoundTripOnTheRealStore) {
 
   Error err = SaveSession("");
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.text(), "empty Launcher Session");
+  EXPECT_THAT(err, ErrorIs("empty Launcher Session"));
   EXPECT_EQ(LoadSession(), token) << "an empty token writes nothing";
 
   DeleteSession();

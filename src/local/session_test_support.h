@@ -15,7 +15,8 @@
 #include <string>
 
 #include "local/session.h"
-#include "platform/platform.h"
+#include "platform/credentials.h"
+#include "base/ignore.h"
 
 namespace skid::local::sessiontest {
 
@@ -46,7 +47,7 @@ class KeepSession {
  public:
   KeepSession() : saved_(platform::readCredential(sessionTarget)) { DeleteSession(); }
   ~KeepSession() {
-    if (saved_) (void)platform::writeCredential(sessionTarget, sessionUser, *saved_);
+    if (saved_) ignore(platform::writeCredential(sessionTarget, sessionUser, *saved_), "restoring the saved session");
     else DeleteSession();
   }
   KeepSession(const KeepSession&) = delete;

@@ -16,6 +16,7 @@
 #include "local/datadir.h"
 #include "local/datadir_internal.h"
 #include "local/local_test_support.h"
+#include "base/error_test_support.h"
 
 namespace skid::local {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(SettingsFile, ReadLines) {
   for (const auto& r : rows) {
     writeText(at("f.txt"), r.text);
     auto lines = readLines(at("f.txt"));
-    ASSERT_TRUE(lines) << lines.error().text();
+    ASSERT_THAT(lines, IsOk());
     EXPECT_EQ(*lines, r.want) << ::testing::PrintToString(r.text);
   }
   auto missing = readLines(at("missing.txt"));
@@ -301,7 +302,7 @@ TEST_F(SettingsFile, Saving) {
     fs::remove_all(dataDir(), ec);
     if (r.before) writeText(settingsPath(), *r.before);
     Error err = SaveSettings(r.changes);
-    ASSERT_FALSE(err) << r.what << ": " << err.text();
+    ASSERT_THAT(err, IsOk()) << r.what;
     EXPECT_EQ(slurp(settingsPath()), r.after) << r.what;
     EXPECT_TRUE(testfiles::temporariesOf(settingsPath()).empty()) << r.what;
 
@@ -362,13 +363,13 @@ TEST_F(SettingsFile, RefusalsWriteNothing) {
     fs::remove_all(dataDir(), ec);
     Error err = SaveSettings(r.changes);
     ASSERT_TRUE(err);
-    EXPECT_EQ(err.text(), r.message);
+    EXPECT_THAT(err, ErrorIs(r.message));
     EXPECT_FALSE(fs::exists(dataDir()));
 
     writeText(settingsPath(), before);
     err = SaveSettings(r.changes);
     ASSERT_TRUE(err);
-    EXPECT_EQ(err.text(), r.message);
+    EXPECT_THAT(err, ErrorIs(r.message));
     EXPECT_EQ(slurp(settingsPath()), before);
     EXPECT_TRUE(testfiles::temporariesOf(settingsPath()).empty());
   }
@@ -378,7 +379,7 @@ TEST_F(SettingsFile, AFolderInTheFilesPlaceIsAnErrorAndLeavesNoTemporaryFile) {
   fs::create_directories(fs::path(settingsPath()) / "inside");
   Error err = SaveSettings({{"Relay", "on"}});
   ASSERT_TRUE(err);
-  EXPECT_NE(err.text().find(settingsPath()), std::string::npos) << err.text();
+  EXPECT_THAT(err, ErrorIs(::testing::HasSubstr(settingsPath())));
   EXPECT_TRUE(fs::is_directory(fs::path(settingsPath()) / "inside"));
   EXPECT_TRUE(testfiles::temporariesOf(settingsPath()).empty());
 }
@@ -391,7 +392,7 @@ TEST_F(SettingsFile, AFileInTheDataFoldersPlaceIsAnError) {
   Error err = saveSettingsAt(at("blocked/settings.ini"), {{"Relay", "on"}});
   ASSERT_TRUE(err);
 #ifndef _WIN32
-  EXPECT_EQ(err.text(), "open " + at("blocked/settings.ini") + ": not a directory");
+  EXPECT_THAT(err, ErrorIs("open " + at("blocked/settings.ini") + ": not a directory"));
   EXPECT_FALSE(loadSettingsAt(at("blocked/settings.ini")).has_value());
 #endif
   EXPECT_EQ(slurp(at("blocked")), "a file");
@@ -425,8 +426,8 @@ TEST_F(SettingsFile, PlantedTemporariesAreNeverWrittenThrough) {
 TEST_F(SettingsFile, ATemporaryThatCantBeCreatedIsAnError) {
   Error err = fsio::replaceFile(at("missing/settings.ini"), "x", fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_TRUE(err);
-  EXPECT_TRUE(err.text().starts_with("open " + at("missing/settings.ini") + ".")) << err.text();
-  EXPECT_NE(err.text().find(".tmp: "), std::string::npos) << err.text();
+  EXPECT_THAT(err, ErrorIs(::testing::StartsWith("open " + at("missing/settings.ini") + ".")));
+  EXPECT_THAT(err, ErrorIs(::testing::HasSubstr(".tmp: ")));
   EXPECT_TRUE(isNotExist(err)) << err.text();
 }
 
@@ -449,7 +450,7 @@ TEST_F(SettingsFile, FailedRenameRemovesTheTemporaryFile) {
   EXPECT_TRUE(std::regex_match(tmp, std::regex(std::regex_replace(settingsPath(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
                                                R"(\.[0-9a-f]{16}\.tmp)")))
       << tmp;
-  EXPECT_EQ(err.text(), "rename " + tmp + " " + settingsPath() + ": permission denied");
+  EXPECT_THAT(err, ErrorIs("rename " + tmp + " " + settingsPath() + ": permission denied"));
   EXPECT_TRUE(testfiles::temporariesOf(settingsPath()).empty());
   EXPECT_EQ(slurp(settingsPath()), "Relay=on\r\n");
 }
@@ -473,7 +474,7 @@ TEST_F(SettingsFile, ConcurrentSavesLoseNothing) {
       errors[i] = SaveSettings({{std::string(knownSettings[i].name), std::to_string(i)}});
     });
   for (auto& t : threads) t.join();
-  for (const auto& e : errors) EXPECT_FALSE(e) << e.text();
+  for (const auto& e : errors) EXPECT_THAT(e, IsOk());
   auto loaded = LoadSettings();
   ASSERT_TRUE(loaded.has_value());
   Settings& settings = *loaded;

@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-
 namespace skid::local {
 
 // The game's executable, whose presence marks a folder as holding the game.

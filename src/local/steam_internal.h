@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "local/steam.h"
-#include "platform/platform.h"
+#include "platform/registry.h"
+#include "platform/programs.h"
 
 namespace skid::local {
 

@@ -21,7 +21,8 @@
 #include "base/fsio.h"
 #include "build_constants.h"
 #include "local/steam_files_test_support.h"
-#include "platform/platform.h"
+#include "platform/registry.h"
+#include "platform/programs.h"
 
 namespace skid::platform {
 

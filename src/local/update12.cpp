@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/fold.h"
 #include "base/fsio.h"
 #include "base/json.h"
 #include "base/tempdir.h"

@@ -12,6 +12,7 @@
 #include "local/manifest.h"
 #include "local/verify.h"
 #include "local/verify_internal.h"
+#include "base/error_test_support.h"
 
 namespace skid::local {
 namespace {
@@ -81,7 +82,7 @@ TEST_F(Update12, FetchAcceptsAnyLetterCaseAndSeparator) {
     std::string w = work();
     std::vector<double> reports;
     auto dir = FetchUpdate12(Context(), url, sha, w, [&](double f) { reports.push_back(f); });
-    ASSERT_TRUE(dir) << dir.error().text();
+    ASSERT_THAT(dir, IsOk());
     EXPECT_EQ(fsio::toPath(*dir), fsio::toPath(w) / "skid-1.2");
     // Unpacked under the names update12Files writes, whatever the zip's.
     EXPECT_EQ(slurp(fsio::toPath(*dir) / "Skid.exe"), testing::referenceContent("game/Skid.exe"));
@@ -98,7 +99,7 @@ TEST_F(Update12, FetchAcceptsAnyLetterCaseAndSeparator) {
 TEST_F(Update12, FetchTakesTheLastOfSeveralMatchingEntries) {
   serve({"Skid.exe", "cache/gamedata.pak", "cache/gamedata.sig"}, {{"SKID.exe", "the later Skid.exe"}});
   auto dir = FetchUpdate12(Context(), url, sha, work(), nullptr);
-  ASSERT_TRUE(dir) << dir.error().text();
+  ASSERT_THAT(dir, IsOk());
   EXPECT_EQ(slurp(fsio::toPath(*dir) / "Skid.exe"), "the later Skid.exe");
 }
 
@@ -139,9 +140,9 @@ TEST_F(Update12, FetchFailures) {
     auto dir = FetchUpdate12(Context(), url, sha, w, nullptr);
     ASSERT_FALSE(dir);
     if (c.want.ends_with(": ")) {
-      EXPECT_TRUE(dir.error().text().starts_with(c.want)) << dir.error().text();
+      EXPECT_THAT(dir, ErrorIs(::testing::StartsWith(c.want)));
     } else {
-      EXPECT_EQ(dir.error().text(), c.want);
+      EXPECT_THAT(dir, ErrorIs(c.want));
     }
     if (c.what.starts_with("digest") || c.what.starts_with("no pinned") || c.what == "not found" || c.what == "unreachable") {
       EXPECT_TRUE(fs::is_empty(fsio::toPath(w))) << "nothing is left of a download that failed or doesn't match";
@@ -164,7 +165,7 @@ TEST_F(Update12, ADamagedEntryCantBeUnpacked) {
   host.put("/u.zip", bytes);
   auto dir = FetchUpdate12(Context(), host.url("/u.zip"), sha256Hex(bytes), work(), nullptr);
   ASSERT_FALSE(dir);
-  EXPECT_TRUE(dir.error().text().starts_with("couldn't unpack cache/gamedata.pak: ")) << dir.error().text();
+  EXPECT_THAT(dir, ErrorIs(::testing::StartsWith("couldn't unpack cache/gamedata.pak: ")));
 }
 
 // ---------------------------------------------------------------------------
@@ -175,7 +176,7 @@ TEST_F(Update12, AFirstRunThatSucceedsDownloadsNothing) {
   env.set("SKID_FAKE_INSTALLER_BUNDLED", bundledUpdate());
   std::string g = game();
   Error err = UpdateGame(Context(), fakeInstaller(), g, "", record(), url, sha);
-  ASSERT_FALSE(err) << err.text();
+  ASSERT_THAT(err, IsOk());
   EXPECT_EQ(SkidVersion(g), "1.2");
   EXPECT_EQ(downloads(), 0);
   EXPECT_EQ(runs(), (Runs{{"--update", g}})) << "no disc: no third argument";
@@ -186,7 +187,7 @@ TEST_F(Update12, FallsBackToTheHostedUpdate) {
   serve();
   std::string g = game(), d = disc();
   Error err = UpdateGame(Context(), fakeInstaller(), g, d, record(), url, sha);
-  ASSERT_FALSE(err) << err.text();
+  ASSERT_THAT(err, IsOk());
   EXPECT_EQ(SkidVersion(g), "1.2");
   EXPECT_EQ(fileSHA256(fsio::join(g, "cache/gamedata.pak")), sha256Hex(testing::referenceContent("game/cache/gamedata.pak")));
   EXPECT_EQ(downloads(), 1);
@@ -238,9 +239,9 @@ TEST_F(Update12, FailuresOfTheFallback) {
     std::string g = game();
     Error err = UpdateGame(Context(), fakeInstaller(), g, "", record(), url, sha);
     if (c.want.empty()) {
-      EXPECT_FALSE(err) << err.text();
+      EXPECT_THAT(err, IsOk());
     } else {
-      EXPECT_EQ(err.text(), c.want);
+      EXPECT_THAT(err, ErrorIs(c.want));
     }
     EXPECT_EQ(static_cast<int>(runs().size()), c.wantRuns);
     EXPECT_TRUE(leftovers().empty()) << "nothing left behind";
@@ -252,7 +253,7 @@ TEST_F(Update12NoZip, CancellingTheFirstRunDownloadsNothing) {
   auto [ctx, cancel] = WithCancel(Context());
   Error err = UpdateGame(ctx, fakeInstaller(), game(), "", [cancel = cancel](double, std::string) { cancel(); }, url, sha);
   ASSERT_TRUE(err);
-  EXPECT_TRUE(isCanceled(err)) << err.text();
+  EXPECT_THAT(err, ErrorIs(ErrCanceled));
   EXPECT_EQ(downloads(), 0);
   EXPECT_TRUE(leftovers().empty());
 }
@@ -272,8 +273,8 @@ TEST_F(Update12NoZip, CancellingTheDownloadLeavesNothing) {
                          host.url("/slow.zip"), std::string(64, '0'));
   ASSERT_TRUE(err);
   EXPECT_TRUE(cancelled);
-  EXPECT_TRUE(isCanceled(err)) << err.text();
-  EXPECT_TRUE(err.text().starts_with("couldn't download the Skid 1.2 update: ")) << err.text();
+  EXPECT_THAT(err, ErrorIs(ErrCanceled));
+  EXPECT_THAT(err, ErrorIs(::testing::StartsWith("couldn't download the Skid 1.2 update: ")));
   EXPECT_TRUE(leftovers().empty());
 }
 
@@ -284,7 +285,7 @@ TEST_F(Update12NoZip, RepairNeedingTheDiscWithoutASourceFailsBeforeTheInstallerR
   Error err = RepairGame(Context(), fakeInstaller(), game(), "", record(),
                          {"game/Skid.exe", "game/english.txt", "game/levels/Docks/Level.level"}, url, sha);
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.text(), "these files need your Skid disc or Skid.iso to repair: english.txt, levels/Docks/Level.level");
+  EXPECT_THAT(err, ErrorIs("these files need your Skid disc or Skid.iso to repair: english.txt, levels/Docks/Level.level"));
   EXPECT_TRUE(runs().empty());
   EXPECT_EQ(downloads(), 0);
 }
@@ -293,7 +294,7 @@ TEST_F(Update12, RepairOfUpdateFilesOnlyGoesStraightToTheUpdate) {
   serve();
   std::string g = game(testing::ExeForm::V10);
   Error err = RepairGame(Context(), fakeInstaller(), g, "", record(), {"game/Skid.exe", "game/CACHE/gamedata.sig"}, url, sha);
-  ASSERT_FALSE(err) << err.text();
+  ASSERT_THAT(err, IsOk());
   EXPECT_EQ(SkidVersion(g), "1.2");
   auto r = runs();
   ASSERT_EQ(r.size(), 2u) << "no --repair: the update's first run, then the run with the download";
@@ -310,7 +311,7 @@ TEST_F(Update12, RepairFromTheDiscThenTheUpdate) {
   std::ofstream(fsio::toPath(g) / "levels" / "Docks" / "Level.level", std::ios::trunc) << "damaged";
   Error err = RepairGame(Context(), fakeInstaller(), g, d, record(),
                          {"game/Skid.exe", "game/english.txt", "game/levels/Docks/Level.level"}, url, sha);
-  ASSERT_FALSE(err) << err.text();
+  ASSERT_THAT(err, IsOk());
   EXPECT_EQ(runs(), (Runs{{"--repair", g, d, "english.txt", "levels/Docks/Level.level"}, {"--update", g, d}}));
   EXPECT_EQ(SkidVersion(g), "1.2");
   EXPECT_EQ(slurp(fsio::toPath(g) / "english.txt"), testing::referenceContent("game/english.txt"));
@@ -326,13 +327,13 @@ TEST_F(Update12, AFailedDiscRepairSkipsTheUpdate) {
   std::string g = game(), d = disc();
   Error err = RepairGame(Context(), fakeInstaller(), g, d, record(), {"game/english.txt", "game/Skid.exe"}, url, sha);
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.text(), "insert the disc");
+  EXPECT_THAT(err, ErrorIs("insert the disc"));
   EXPECT_EQ(runs().size(), 1u);
 }
 
 TEST_F(Update12NoZip, RepairWithNothingBadDoesNothing) {
   Error err = RepairGame(Context(), fakeInstaller(), game(), "", record(), {}, "http://127.0.0.1:9/x", "");
-  EXPECT_FALSE(err) << err.text();
+  EXPECT_THAT(err, IsOk());
   EXPECT_TRUE(runs().empty());
 }
 

@@ -6,9 +6,7 @@
 // Valve's text key-value format, as Steam writes libraryfolders.vdf and the
 // appmanifest_<id>.acf files. The reader is lenient and never fails: what it
 // can't make sense of is skipped.
-//
-// Self-contained on purpose (no src/base): the fuzz target builds this file
-// alone with clang, whose C++ library mode here lacks std::expected.
+// Keys match under Unicode simple case folding (base/fold.h).
 #include <cstdint>
 #include <filesystem>
 #include <initializer_list>
@@ -50,13 +48,5 @@ std::vector<vdfToken> vdfTokens(std::string_view text);
 vdf parseVDF(std::string_view text);
 // Nothing when the file can't be read.
 std::optional<vdf> readVDF(const std::filesystem::path& path);
-
-// Unicode case of UTF-8 text, rune by rune with the simple (one rune to one
-// rune) mappings of Unicode 14; bytes that aren't valid UTF-8 stay as they
-// are. lowerText is Unicode lower-casing; equalFold compares under simple
-// case folding ("ſ" matches "s", the Kelvin sign "K" matches "k", "İ"
-// matches only itself).
-std::string lowerText(std::string_view text);
-bool equalFold(std::string_view a, std::string_view b);
 
 }  // namespace skid::local

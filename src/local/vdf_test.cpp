@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error_test_support.h"
 #include "base/tempdir.h"
 #include "local/steam_files_test_support.h"
 
@@ -190,7 +191,7 @@ TEST(ParseVDF, DeepNestingStaysOnTheHeap) {
 
 TEST(ReadVDF, FilesAndFailures) {
   auto dir = TempDir::make("", "skid-vdf-*");
-  ASSERT_TRUE(dir) << dir.error().text();
+  ASSERT_THAT(dir, IsOk());
   const auto file = dir->path() / "libraryfolders.vdf";
   std::ofstream(file, std::ios::binary) << fixtures::libraryFoldersOld;
 
@@ -205,52 +206,6 @@ TEST(ReadVDF, FilesAndFailures) {
   auto empty = readVDF(dir->path() / "empty.vdf");
   ASSERT_TRUE(empty);
   EXPECT_EQ(show(*empty), "{}");
-}
-
-TEST(UnicodeCase, LowerText) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {"ASCII Mixed 123", "ascii mixed 123"},
-      {"ÀÖØÞ", "àöøþ"},         // Latin-1, around the × sign
-      {"×÷ß", "×÷ß"},           // no case
-      {"ĀĂĹŸŹ", "āăĺÿź"},       // Latin Extended-A, both alternations and Ÿ
-      {"ǄǅƁȺ", "ǆǆɓⱥ"},         // Latin Extended-B irregulars
-      {"İ", "i"},               // dotted capital I lower-cases to plain i
-      {"ſ", "ſ"},               // long s is already lower case
-      {"\u212A", "k"},          // Kelvin sign
-      {"ΣΑΣ Привет", "σασ привет"},
-      {"ＡＢ", "ａｂ"},           // fullwidth
-      {"\U00010400", "\U00010428"},  // Deseret, four-byte runes
-      {"A\xff\xc0\x80Z\xe2\x82", "a\xff\xc0\x80z\xe2\x82"},  // invalid bytes kept
-  };
-  for (const auto& [in, want] : cases) EXPECT_EQ(lowerText(in), want) << in;
-}
-
-TEST(UnicodeCase, EqualFold) {
-  const struct {
-    std::string_view a, b;
-    bool want;
-  } cases[] = {
-      {"Skid", "Skid", true},
-      {"SKID", "skid", true},
-      {"\u017Fkid", "Skid", true},     // long s folds to s
-      {"S\u212AID", "skid", true},     // Kelvin sign folds to k
-      {"SK\u0130D", "skid", false},    // dotted capital I matches only itself
-      {"sk\u0131d", "skid", false},    // dotless i is its own letter
-      {"Skid ", "Skid", false},
-      {"Skids", "Skid", false},
-      {"Skid Racing", "Skid", false},
-      {"Ϲ", "ϲ", true},
-      {"µ", "Μ", true},                // micro sign folds to Greek mu
-      {"ς", "Σ", true},                // final sigma
-      {"ß", "ss", false},              // simple folding only
-      {"\xff", "\xfe", false},         // invalid bytes compare as bytes
-      {"a\xff", "A\xff", true},
-      {"", "", true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(equalFold(c.a, c.b), c.want) << c.a << " vs " << c.b;
-    EXPECT_EQ(equalFold(c.b, c.a), c.want) << c.b << " vs " << c.a;
-  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "fake_online.h"
 #include "platform/http.h"
+#include "base/error_test_support.h"
 
 namespace skid::online {
 namespace {
@@ -89,7 +90,7 @@ TEST_F(ClientTest, AnswersBecomeErrors) {
       service->setFault(op.path, c.fault);
       Error err = op.run(client, Context::Background());
       ASSERT_TRUE(err);
-      EXPECT_EQ(err.text(), c.text);
+      EXPECT_THAT(err, ErrorIs(c.text));
       EXPECT_EQ(is(err, ErrSignedOut), c.signedOut);
       EXPECT_EQ(IsOffline(err), c.offline);
       const auto* api = as<APIError>(err);
@@ -131,11 +132,11 @@ TEST_F(ClientTest, AnswersAreCappedAtOneMiB) {
     service->setFault("/api/launcher/session", answer(200, head + std::string(size - head.size() - tail.size(), 'x') + tail));
     auto user = client.Session(Context::Background());
     if (size == maxAnswer) {
-      ASSERT_TRUE(user) << user.error().text();
+      ASSERT_THAT(user, IsOk());
       EXPECT_EQ(user->ID, 6);
     } else {
       ASSERT_FALSE(user);
-      EXPECT_NE(user.error().text().find("is larger than 1048576 bytes"), std::string::npos) << user.error().text();
+      EXPECT_THAT(user, ErrorIs(::testing::HasSubstr("is larger than 1048576 bytes")));
     }
   }
 }
@@ -143,12 +144,12 @@ TEST_F(ClientTest, AnswersAreCappedAtOneMiB) {
 TEST_F(ClientTest, DecodesTheServiceRecords) {
   service->setUser({{"ID", 5}, {"username", "ann"}, {"Name", "Ann Lee"}, {"avatar", "a.png"}, {"extra", true}});
   auto user = client.Session(Context::Background());
-  ASSERT_TRUE(user) << user.error().text();
+  ASSERT_THAT(user, IsOk());
   EXPECT_EQ(*user, (User{5, "ann", "Ann Lee", "a.png"}));
   // Bytes that aren't UTF-8 are read as U+FFFD, not a failure of the call.
   service->setFault("/api/launcher/session", answer(200, "{\"user\":{\"id\":6,\"name\":\"Zo\xeb\"}} trailing"));
   user = client.Session(Context::Background());
-  ASSERT_TRUE(user) << user.error().text();
+  ASSERT_THAT(user, IsOk());
   EXPECT_EQ(*user, (User{6, "", "Zo\xef\xbf\xbd", ""}));
   service->setFault("/api/launcher/session", Fault{});
 
@@ -176,7 +177,7 @@ TEST_F(ClientTest, DecodesTheServiceRecords) {
     SCOPED_TRACE(c.name);
     service->setOptions(c.answer);
     auto options = client.LaunchOptions(Context::Background());
-    ASSERT_TRUE(options) << options.error().text();
+    ASSERT_THAT(options, IsOk());
     EXPECT_EQ(options->GameAccounts.value_or(std::vector<GameAccount>{}), c.accounts);
     EXPECT_EQ(options->Events.value_or(std::vector<Event>{}), c.events);
     EXPECT_EQ(options->DefaultEventID, c.defaultEvent);
@@ -186,7 +187,7 @@ TEST_F(ClientTest, DecodesTheServiceRecords) {
 TEST_F(ClientTest, RequestHeadersAndBodies) {
   ASSERT_TRUE(client.Session(Context::Background()));
   auto code = client.LaunchCode(Context::Background(), 11, 0);
-  ASSERT_TRUE(code) << code.error().text();
+  ASSERT_THAT(code, IsOk());
   EXPECT_FALSE(code->empty());
   ASSERT_TRUE(client.LaunchCode(Context::Background(), 12, 8));
   Client anonymous{service->url(), ""};

@@ -14,6 +14,7 @@
 
 #include "online/client.h"
 #include "fake_online.h"
+#include "base/error_test_support.h"
 
 namespace skid::online {
 namespace {
@@ -119,7 +120,7 @@ TEST_F(SignInTest, ThroughTheBrowserToAToken) {
     EXPECT_EQ(visit(std::stoi(value(url, "port")), targetOf(callback)).status, 200);
     return Error();
   });
-  ASSERT_TRUE(token) << token.error().text();
+  ASSERT_THAT(token, IsOk());
   EXPECT_EQ(*token, "tok-\xc3\xa9");
 
   ASSERT_EQ(opened.rfind(service->url() + "/launcher/authorize?", 0), 0u) << opened;
@@ -185,7 +186,7 @@ TEST_F(SignInTest, CallbacksThatDontFitKeepItWaiting) {
     return Error();
   });
   EXPECT_EQ(problems, std::vector<std::string>{});
-  ASSERT_TRUE(token) << token.error().text();
+  ASSERT_THAT(token, IsOk());
   EXPECT_EQ(tradedCodes(), std::vector<std::string>{goodCode}) << "only the good callback's code is traded";
 }
 
@@ -200,7 +201,7 @@ TEST_F(SignInTest, OnlyTheFirstGoodCallbackCounts) {
     statuses.push_back(visit(port, targetOf(b)).status);
     return Error();
   });
-  ASSERT_TRUE(token) << token.error().text();
+  ASSERT_THAT(token, IsOk());
   EXPECT_EQ(statuses, (std::vector<int>{200, 200})) << "both browsers see the success page";
   EXPECT_EQ(tradedCodes(), std::vector<std::string>{first});
 }
@@ -240,12 +241,12 @@ TEST_F(SignInTest, ExchangeOutcomes) {
       return Error();
     });
     if (c.error.empty()) {
-      ASSERT_TRUE(token) << token.error().text();
+      ASSERT_THAT(token, IsOk());
       EXPECT_EQ(*token, c.token);
       continue;
     }
     ASSERT_FALSE(token);
-    EXPECT_EQ(token.error().text(), c.error);
+    EXPECT_THAT(token, ErrorIs(c.error));
     EXPECT_EQ(is(token.error(), ErrSignedOut), c.signedOut);
     EXPECT_EQ(IsOffline(token.error()), c.offline);
   }

@@ -14,8 +14,8 @@
 
 #include "base/fsio.h"
 #include "base/tempdir.h"
-#include "platform/os/os.h"
-#include "platform/platform.h"
+#include "base/os/os.h"
+#include "platform/env.h"
 
 namespace skid::platform {
 namespace {

@@ -13,7 +13,7 @@ namespace skid::http {
 
 std::optional<std::string> headerValue(const Headers& headers, std::string_view name) {
   for (const auto& [k, v] : headers)
-    if (equalFold(k, name)) return v;
+    if (equalFoldASCII(k, name)) return v;
   return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 #include "base/scoped_env.h"
 #include "platform/http.h"
 #include "platform/loopback_server.h"
+#include "base/error_test_support.h"
 
 namespace skid::http {
 namespace {
@@ -124,7 +125,7 @@ class HttpClient : public ::testing::Test {
 
 TEST_F(HttpClient, StatusHeadersAndBody) {
   auto res = get("/hello");
-  ASSERT_TRUE(res.has_value()) << res.error().text();
+  ASSERT_THAT(res, IsOk());
   EXPECT_EQ(res->status, 201);
   EXPECT_EQ(res->header("x-skid"), "yes");
   EXPECT_EQ(res->header("Content-Type"), "text/plain");
@@ -144,7 +145,7 @@ TEST_F(HttpClient, SendsMethodHeadersAndBody) {
   r.headers = {{"Authorization", "Bearer abc"}, {"Content-Type", "application/json"}};
   r.body = "{\"game_account_id\":7}" + std::string(5000, ' ');  // long enough for curl's 100-continue
   auto res = send(r);
-  ASSERT_TRUE(res.has_value()) << res.error().text();
+  ASSERT_THAT(res, IsOk());
   EXPECT_EQ(res->readAll(), "POST|Bearer abc|application/json|" + r.body);
 }
 
@@ -155,7 +156,7 @@ TEST_F(HttpClient, StreamsALargeBody) {
   for (Way way : {Read, Chunks, Mixed}) {
     SCOPED_TRACE(way);
     auto res = get("/large");
-    ASSERT_TRUE(res.has_value()) << res.error().text();
+    ASSERT_THAT(res, IsOk());
     size_t total = 0;
     bool intact = true;
     std::string chunk;
@@ -163,7 +164,7 @@ TEST_F(HttpClient, StreamsALargeBody) {
     for (int i = 0;; ++i) {
       bool chunked = way == Chunks || (way == Mixed && i % 2 == 1);
       auto n = chunked ? res->readChunk(chunk) : res->read(buf, sizeof buf);
-      ASSERT_TRUE(n.has_value()) << n.error().text();
+      ASSERT_THAT(n, IsOk());
       if (*n == 0) break;
       const char* got = chunked ? chunk.data() : buf;
       if (chunked) {
@@ -179,7 +180,7 @@ TEST_F(HttpClient, StreamsALargeBody) {
 
 TEST_F(HttpClient, BodyArrivesBeforeTheServerHasSentItAll) {
   auto res = get("/gated", Context(), 20000ms);
-  ASSERT_TRUE(res.has_value()) << res.error().text();
+  ASSERT_THAT(res, IsOk());
   std::string got;
   char buf[64];
   while (got.size() < 11) {
@@ -189,7 +190,7 @@ TEST_F(HttpClient, BodyArrivesBeforeTheServerHasSentItAll) {
   }
   gate = true;
   auto rest = res->readAll();
-  ASSERT_TRUE(rest.has_value()) << rest.error().text();
+  ASSERT_THAT(rest, IsOk());
   EXPECT_EQ(got + *rest, "first-half;second-half");
 }
 
@@ -198,23 +199,23 @@ TEST_F(HttpClient, OverallTimeLimit) {
   auto t0 = Clock::now();
   auto early = get("/slow-headers", Context(), 300ms);
   ASSERT_FALSE(early.has_value());
-  EXPECT_TRUE(isDeadline(early.error())) << early.error().text();
+  EXPECT_THAT(early, ErrorIs(ErrDeadlineExceeded));
   EXPECT_TRUE(isTransportError(early.error()));
   EXPECT_LT(Clock::now() - t0, 1500ms);
 
   t0 = Clock::now();
   auto res = get("/stall", Context(), 300ms);
-  ASSERT_TRUE(res.has_value()) << res.error().text();
+  ASSERT_THAT(res, IsOk());
   auto body = res->readAll();
   ASSERT_FALSE(body.has_value());
-  EXPECT_TRUE(isDeadline(body.error())) << body.error().text();
+  EXPECT_THAT(body, ErrorIs(ErrDeadlineExceeded));
   EXPECT_LT(Clock::now() - t0, 1500ms);
 }
 
 TEST_F(HttpClient, CancelMidBodyReturnsPromptly) {
   auto [ctx, cancel] = WithCancel(Context());
   auto res = get("/stall", ctx);
-  ASSERT_TRUE(res.has_value()) << res.error().text();
+  ASSERT_THAT(res, IsOk());
   char buf[16];
   auto n = res->read(buf, sizeof buf);
   ASSERT_TRUE(n.has_value());
@@ -229,7 +230,7 @@ TEST_F(HttpClient, CancelMidBodyReturnsPromptly) {
   auto waited = Clock::now() - t0;
   canceller.join();
   ASSERT_FALSE(rest.has_value());
-  EXPECT_TRUE(isCanceled(rest.error())) << rest.error().text();
+  EXPECT_THAT(rest, ErrorIs(ErrCanceled));
   EXPECT_LT(waited, 1000ms);
 
   // A Context that has already ended sends nothing.
@@ -253,12 +254,12 @@ TEST_F(HttpClient, RefusedConnectionNamesTheAddress) {
   ASSERT_FALSE(res.has_value());
   EXPECT_TRUE(isTransportError(res.error()));
   EXPECT_FALSE(isCanceled(res.error()) || isDeadline(res.error()));
-  EXPECT_EQ(res.error().text().rfind("Get \"" + addr + "\": ", 0), 0u) << res.error().text();
+  EXPECT_THAT(res, ErrorIs(::testing::StartsWith("Get \"" + addr + "\": ")));
 }
 
 TEST_F(HttpClient, FollowsRedirects) {
   auto res = get("/r/10");
-  ASSERT_TRUE(res.has_value()) << res.error().text();
+  ASSERT_THAT(res, IsOk());
   EXPECT_EQ(res->status, 200);
   EXPECT_EQ(res->url, url("/r/0"));
   EXPECT_EQ(res->readAll(), "arrived");
@@ -272,7 +273,7 @@ TEST_F(HttpClient, FollowsRedirects) {
   post.url = url("/see-other");
   post.body = "x";
   auto seeOther = send(post);
-  ASSERT_TRUE(seeOther.has_value()) << seeOther.error().text();
+  ASSERT_THAT(seeOther, IsOk());
   EXPECT_EQ(seeOther->readAll(), "GET");
 }
 
@@ -307,9 +308,9 @@ TEST_F(HttpClient, ProxyOnlyFromTheEnvironment) {
     r.timeout = 10000ms;
     auto res = send(r);
     for (const auto& [name, value] : c.vars) testenv::setEnv(name, std::nullopt);
-    ASSERT_TRUE(res.has_value()) << res.error().text();
+    ASSERT_THAT(res, IsOk());
     auto body = res->readAll();
-    ASSERT_TRUE(body.has_value()) << body.error().text();
+    ASSERT_THAT(body, IsOk());
     EXPECT_EQ(*body, c.want);
   }
 }
@@ -342,7 +343,7 @@ TEST_F(HttpClient, CredentialsStayWithTheirOrigin) {
     r.url = url("/hop?to=" + httplib::detail::encode_query_param(c.to));
     r.headers = {{"Authorization", "Bearer tok"}, {"Cookie", "session=1"}, {"Accept", "text/plain"}};
     auto res = send(r);
-    ASSERT_TRUE(res.has_value()) << res.error().text();
+    ASSERT_THAT(res, IsOk());
     EXPECT_EQ(res->readAll(), c.want);
   }
 }
@@ -378,17 +379,17 @@ class HttpConnections : public ::testing::Test {
     Request r;
     r.url = "http://127.0.0.1:" + std::to_string(port) + path;
     auto res = send(std::move(r));
-    if (!res) return std::unexpected(res.error());
+    if (!res) return failure(res.error());
     return res->readAll();
   }
 };
 
 TEST_F(HttpConnections, RequestsInARowShareOneConnection) {
   auto first = get("/port");
-  ASSERT_TRUE(first.has_value()) << first.error().text();
+  ASSERT_THAT(first, IsOk());
   for (int i = 0; i < 3; ++i) {
     auto next = get("/port");
-    ASSERT_TRUE(next.has_value()) << next.error().text();
+    ASSERT_THAT(next, IsOk());
     EXPECT_EQ(*next, *first) << "the connection was kept for reuse";
   }
 
@@ -397,12 +398,12 @@ TEST_F(HttpConnections, RequestsInARowShareOneConnection) {
     Request r;
     r.url = "http://127.0.0.1:" + std::to_string(port) + "/large";
     auto res = send(std::move(r));
-    ASSERT_TRUE(res.has_value()) << res.error().text();
+    ASSERT_THAT(res, IsOk());
     char buf[100];
     ASSERT_TRUE(res->read(buf, sizeof buf).has_value());
   }
   auto after = get("/port");
-  ASSERT_TRUE(after.has_value()) << after.error().text();
+  ASSERT_THAT(after, IsOk());
 }
 
 TEST_F(HttpConnections, RequestsOnManyThreadsAtOnce) {

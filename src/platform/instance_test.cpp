@@ -10,9 +10,13 @@
 #include <mutex>
 
 #include "base/files_test_support.h"
+#include "base/error_test_support.h"
+#include "base/ignore.h"
 #include "base/json.h"
 #include "platform/instance_internal.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/instance.h"
 #include "platform/platform_test_support.h"
 
 #ifdef _WIN32
@@ -75,7 +79,7 @@ TEST_F(InstanceTest, SecondStartHandsItsArgumentsToTheFirst) {
   EXPECT_FALSE(handOver(id, {"skid://launch?event=1"}, "/")) << "nobody listens yet";
   Inbox inbox;
   auto listener = listenForSecondStarts(id, inbox.callback());
-  ASSERT_TRUE(listener) << listener.error().text();
+  ASSERT_THAT(listener, IsOk());
   EXPECT_FALSE(listenForSecondStarts(id, inbox.callback())) << "one listener per user";
 
   std::vector<std::string> args = {"skid://launch?event=42", "with space \"and quotes\"", "caf\xc3\xa9"};
@@ -96,13 +100,13 @@ TEST_F(InstanceTest, ListenerEndsCleanlyAndALaterOneTakesOver) {
   }
   EXPECT_FALSE(handOver(id, {"x"}, "/")) << "a closed listener is not reached";
   auto second = listenForSecondStarts(id, inbox.callback());
-  ASSERT_TRUE(second) << second.error().text();
+  ASSERT_THAT(second, IsOk());
   EXPECT_TRUE(handOver(id, {"y"}, "/"));
 }
 
 auto listenInChild(const std::string& id) {
   auto child = PipedChild::start(testing::childProgram(), {"listen", id}, Context());
-  EXPECT_TRUE(child) << child.error().text();
+  EXPECT_THAT(child, IsOk());
   return child ? std::move(*child) : nullptr;
 }
 
@@ -111,10 +115,10 @@ auto listenInChild(const std::string& id) {
 std::string handOverFromChild(const std::string& id, std::vector<std::string> args) {
   args.insert(args.begin(), {"handover", id});
   auto child = PipedChild::start(testing::childProgram(), args, Context());
-  EXPECT_TRUE(child) << child.error().text();
+  EXPECT_THAT(child, IsOk());
   if (!child) return std::string();
   std::string answer = readLine(**child);
-  (void)(*child)->wait();  // only reaped: its answer is what the tests check
+  ignore((*child)->wait(), "only reaped: its answer is what the tests check");
   return answer;
 }
 
@@ -144,11 +148,11 @@ TEST_F(InstanceTest, ListenerInAnotherProcess) {
   {
     Inbox inbox;
     auto listener = listenForSecondStarts(id, inbox.callback());
-    ASSERT_TRUE(listener) << listener.error().text();
+    ASSERT_THAT(listener, IsOk());
     auto squatter = listenInChild(id);
     ASSERT_TRUE(squatter);
     EXPECT_EQ(readLine(*squatter), "refused") << "a second listener, even in another process";
-    (void)squatter->wait();  // only reaped: its answer is what the test checks
+    ignore(squatter->wait(), "only reaped: its answer is what the test checks");
   }
 
   auto first = listenInChild(id);
@@ -181,7 +185,7 @@ TEST_F(InstanceTest, ListenerInAnotherProcess) {
 TEST_F(InstanceTest, TheListenersMutexIsTheUsersOwn) {
   Inbox inbox;
   auto listener = listenForSecondStarts(id, inbox.callback());
-  ASSERT_TRUE(listener) << listener.error().text();
+  ASSERT_THAT(listener, IsOk());
   HANDLE token = nullptr;
   ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
   DWORD size = 0;

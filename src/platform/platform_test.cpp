@@ -10,8 +10,11 @@
 #include <random>
 
 #include "base/tempdir.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/credentials.h"
 #include "platform/platform_test_support.h"
+#include "base/error_test_support.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -149,7 +152,7 @@ TEST(FileIdentity, SpellingsOfOneFolderAgree) {
   auto game = dir.path() / "Game Folder";
   std::filesystem::create_directories(game / "sub");
   auto id = fileIdentity(game);
-  ASSERT_TRUE(id.has_value()) << id.error().text();
+  ASSERT_THAT(id, IsOk());
 
   std::vector<std::string> same = {
       game.string() + "/",

@@ -17,9 +17,12 @@
 #include <thread>
 
 #include "base/fsio.h"
+#include "base/error_test_support.h"
+#include "base/ignore.h"
 #include "base/json.h"
 #include "base/tempdir.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/platform_test_support.h"
 
 namespace skid::platform {
@@ -35,7 +38,7 @@ std::string readAll(PipedChild& child) {
   char buf[256];
   for (;;) {
     auto n = child.read(buf, sizeof buf);
-    EXPECT_TRUE(n.has_value()) << n.error().text();
+    EXPECT_THAT(n, IsOk());
     if (!n || *n == 0) return out;
     out.append(buf, *n);
   }
@@ -73,7 +76,7 @@ TEST(StartDetached, ArgumentsAndWorkingFolderArriveIntact) {
   ASSERT_TRUE(std::filesystem::exists(record)) << "the child never wrote its record";
 
   auto text = fsio::readFile(fsio::fromPath(record));
-  ASSERT_TRUE(text.has_value()) << text.error().text();
+  ASSERT_THAT(text, IsOk());
   auto got = parseJSON(*text);
   ASSERT_TRUE(got.has_value()) << *text;
   const std::string dirGot = got->value("dir", "");
@@ -87,7 +90,7 @@ TEST(StartDetached, MissingProgramIsAnError) {
   auto dir = tempDir();
   auto err = startDetached(dir.path() / "no-such-program.exe", {}, dir.path());
   ASSERT_TRUE(err);
-  EXPECT_NE(err.text().find("no-such-program"), std::string::npos) << err.text();
+  EXPECT_THAT(err, ErrorIs(::testing::HasSubstr("no-such-program")));
 }
 
 TEST(PipedChild, ReadsOutputAndExitStatus) {
@@ -97,7 +100,7 @@ TEST(PipedChild, ReadsOutputAndExitStatus) {
   };
   for (const auto& c : std::vector<Case>{{"progress 0.5 half\nerror oops\n", 0}, {"", 3}, {std::string(30000, 'x'), 1}}) {
     auto child = PipedChild::start(childProgram(), {"print", c.text, std::to_string(c.code)}, Context());
-    ASSERT_TRUE(child.has_value()) << child.error().text();
+    ASSERT_THAT(child, IsOk());
     EXPECT_EQ(readAll(**child), c.text);
     auto status = (*child)->wait();
     ASSERT_TRUE(status.has_value());
@@ -108,7 +111,7 @@ TEST(PipedChild, ReadsOutputAndExitStatus) {
 TEST(PipedChild, CancelKillsTheChildPromptly) {
   auto [ctx, cancel] = WithCancel(Context());
   auto child = PipedChild::start(childProgram(), {"hang", "started\n"}, ctx);
-  ASSERT_TRUE(child.has_value()) << child.error().text();
+  ASSERT_THAT(child, IsOk());
   char buf[64];
   auto n = (*child)->read(buf, sizeof buf);
   ASSERT_TRUE(n.has_value());
@@ -155,7 +158,7 @@ TEST(PipedChild, WindowsProgramRunsThroughWine) {
   auto child = PipedChild::start(installer, {"--version", "a b"}, Context());
   if (old) ::setenv("SKID_WINE", saved.c_str(), 1);
   else ::unsetenv("SKID_WINE");
-  ASSERT_TRUE(child.has_value()) << child.error().text();
+  ASSERT_THAT(child, IsOk());
   EXPECT_EQ(readAll(**child), installer.string() + "|--version|a b|");
   EXPECT_EQ(*(*child)->wait(), 0);
 }
@@ -185,7 +188,7 @@ TEST(Children, InheritNoDescriptorsBeyondTheStandardThree) {
          auto child = PipedChild::start(childProgram(), {"fds", "-"}, Context());
          if (!child) return child.error().text();
          std::string out = readAll(**child);
-         (void)(*child)->wait();
+         ignore((*child)->wait(), "only reaped");
          return out;
        }},
   };
@@ -209,7 +212,7 @@ TEST(ProcessRunning, FindsAChildByNameWhileItRuns) {
 
   auto [ctx, cancel] = WithCancel(Context());
   auto child = PipedChild::start(copy, {"hang", "up\n"}, ctx);
-  ASSERT_TRUE(child.has_value()) << child.error().text();
+  ASSERT_THAT(child, IsOk());
   char buf[8];
   ASSERT_TRUE((*child)->read(buf, sizeof buf).has_value());  // it runs
   EXPECT_TRUE(processRunning(asked));

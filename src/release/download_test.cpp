@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/files_test_support.h"
+#include "base/error_test_support.h"
 #include "base/hash.h"
 #include "file_host.h"
 #include "flaky_host.h"
@@ -50,7 +51,7 @@ TEST_F(Downloads, FetchChecksSizeAndDigestAndReportsProgress) {
   const std::string content = body(300 * 1024 + 17);
   host.put("/f", content);
   Error err = Fetch(Context(), asset("/f", content), dest, record);
-  ASSERT_FALSE(err) << err.text();
+  ASSERT_THAT(err, IsOk());
   EXPECT_EQ(slurp(dest), content);
   ASSERT_GE(reports.size(), 11u) << "one report per block of at most 32 KiB, then 1";
   EXPECT_EQ(reports.back(), 1.0);
@@ -102,7 +103,7 @@ TEST_F(Downloads, BadAnswersLeaveNoFile) {
     reports.clear();
     Error err = Fetch(Context(), asset("/f", content, "skid-windows-patch-v1.3.0.zip"), dest, record, quick);
     ASSERT_TRUE(err);
-    EXPECT_EQ(err.text(), c.want);
+    EXPECT_THAT(err, ErrorIs(c.want));
     EXPECT_FALSE(fs::exists(dest)) << "the destination is removed";
     EXPECT_TRUE(reports.empty() || reports.back() < 1.0) << "no final 1 after a failure";
   }
@@ -134,13 +135,13 @@ TEST_F(Downloads, DownloadChecksNothing) {
     host.put("/any", content);
     reports.clear();
     Error err = Download(Context(), host.url("/any"), dest, record);
-    ASSERT_FALSE(err) << err.text();
+    ASSERT_THAT(err, IsOk());
     EXPECT_EQ(slurp(dest), content);
     EXPECT_EQ(reports.back(), 1.0);
   }
   Error err = Download(Context(), host.url("/missing"), dest, record);
   ASSERT_TRUE(err);
-  EXPECT_EQ(err.text(), "download answered HTTP 404");
+  EXPECT_THAT(err, ErrorIs("download answered HTTP 404"));
 }
 
 TEST_F(Downloads, AnUncreatableDestinationIsAFileError) {
@@ -149,7 +150,7 @@ TEST_F(Downloads, AnUncreatableDestinationIsAFileError) {
   std::string inMissing = (tmp.path() / "no" / "such" / "folder" / "f.zip").string();
   Error err = Fetch(Context(), asset("/f", content), inMissing, record);
   ASSERT_TRUE(err);
-  EXPECT_TRUE(err.text().starts_with("open " + inMissing + ": ")) << err.text();
+  EXPECT_THAT(err, ErrorIs(::testing::StartsWith("open " + inMissing + ": ")));
   EXPECT_TRUE(reports.empty());
 }
 
@@ -178,7 +179,7 @@ TEST_F(Downloads, CancellingStopsTheTransferAndRemovesTheFile) {
   });
   ASSERT_TRUE(err);
   EXPECT_TRUE(cancelled);
-  EXPECT_TRUE(isCanceled(err)) << err.text();
+  EXPECT_THAT(err, ErrorIs(ErrCanceled));
   EXPECT_TRUE(http::isTransportError(err)) << "the transport error wraps the cancellation";
   EXPECT_FALSE(fs::exists(dest));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
@@ -192,7 +193,7 @@ TEST_F(Downloads, TheContextsDeadlineBoundsTheRequest) {
   Error err = Fetch(ctx, asset("/stall", content), dest, record);
   cancel();
   ASSERT_TRUE(err);
-  EXPECT_TRUE(isDeadline(err)) << err.text();
+  EXPECT_THAT(err, ErrorIs(ErrDeadlineExceeded));
   EXPECT_FALSE(fs::exists(dest));
   EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "base/fsio.h"
+#include "base/ignore.h"
 #include "release/feed_internal.h"
 
 namespace skid::release {
@@ -91,10 +92,14 @@ Error takeFeed(const std::string& path, const FeedStamp& stamp) {
   // it was, and the feed is still taken.
   fs::path dir = fsio::toPath(path).parent_path();
   using fs::perms;
-  if (fsio::mkdirAll(dir, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                              perms::others_exec))
+  const char* why = "remembering the release feed's stamp";
+  if (Error e = fsio::mkdirAll(dir, perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
+                                        perms::others_exec)) {
+    ignore(e, why);
     return {};
-  (void)fsio::replaceFile(path, stamp.version + "\n" + stamp.timestamp + "\n", perms::owner_read | perms::owner_write);
+  }
+  ignore(fsio::replaceFile(path, stamp.version + "\n" + stamp.timestamp + "\n", perms::owner_read | perms::owner_write),
+         why);
   return {};
 }
 

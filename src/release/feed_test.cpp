@@ -8,6 +8,7 @@
 #include "platform/http.h"
 #include "release/feed_internal.h"
 #include "release/release.h"
+#include "base/error_test_support.h"
 
 namespace skid::release {
 namespace {
@@ -33,7 +34,7 @@ TEST_F(Feed, ReadsTheLatestRelease) {
                   fileJSON("skid-windows-patch-v1.3.0.zip", "v1.3.0/skid-windows-patch-v1.3.0.zip", "1234", kSumUpper) +
                   "," + R"({"Name":"Skid-LAN-CE-Launcher-1.3.0-windows-x64-setup.exe","KEY":"v1.3.0/setup.exe","Size":99,"SHA256":")" +
                   kSum + R"(","extra":[1,2]})" + "]}");
-  ASSERT_TRUE(rel) << rel.error().text();
+  ASSERT_THAT(rel, IsOk());
   EXPECT_EQ(rel->Tag, "v1.3.0");
   EXPECT_EQ(rel->Version(), "1.3.0");
   ASSERT_EQ(rel->Assets.size(), 2u);
@@ -52,14 +53,14 @@ TEST_F(Feed, TrailingSlashesOfTheBaseAreDropped) {
   std::string doc = R"({"version":"1.0.0","files":[)" + fileJSON("a.zip", "dir/a.zip", "1", kSum) + "]}";
   for (std::string base : {"http://h/x", "http://h/x/", "http://h/x///"}) {
     auto rel = read(doc, 200, base);
-    ASSERT_TRUE(rel) << rel.error().text();
+    ASSERT_THAT(rel, IsOk());
     EXPECT_EQ(rel->Assets.at(0).URL, "http://h/x/dir/a.zip") << base;
   }
 }
 
 TEST_F(Feed, AnEmptyFileListGivesNoAssets) {
   auto rel = read(R"({"version":"1.3.0","files":[]})");
-  ASSERT_TRUE(rel) << rel.error().text();
+  ASSERT_THAT(rel, IsOk());
   EXPECT_TRUE(rel->Assets.empty());
   EXPECT_FALSE(rel->WindowsPatch());
 }
@@ -114,7 +115,7 @@ TEST_F(Feed, BadFeedsFailWithThePartsTexts) {
     auto rel = read(c.body, c.status);
     ASSERT_FALSE(rel);
     if (!c.want.empty()) {
-      EXPECT_EQ(rel.error().text(), c.want);
+      EXPECT_THAT(rel, ErrorIs(c.want));
     } else {
       EXPECT_FALSE(rel.error().text().starts_with("release check")) << rel.error().text();
       EXPECT_FALSE(http::isTransportError(rel.error()));
@@ -125,7 +126,7 @@ TEST_F(Feed, BadFeedsFailWithThePartsTexts) {
 TEST_F(Feed, DecodingErrorComesBackUnchanged) {
   auto rel = read("not json");
   ASSERT_FALSE(rel);
-  EXPECT_EQ(rel.error().text(), parseJSON("not json").error().text());
+  EXPECT_THAT(rel, ErrorIs(parseJSON("not json").error().text()));
 }
 
 TEST_F(Feed, TransportErrorsComeBackUnchanged) {
@@ -138,12 +139,12 @@ TEST_F(Feed, TransportErrorsComeBackUnchanged) {
   host.put("/f.json", R"({"version":"1.0.0"})");
   rel = Manifest(ctx, host.url("/f.json"), "http://h");
   ASSERT_FALSE(rel);
-  EXPECT_TRUE(isCanceled(rel.error())) << rel.error().text();
+  EXPECT_THAT(rel, ErrorIs(ErrCanceled));
 }
 
 TEST_F(Feed, AVersionWithALeadingVGivesATagWithTwo) {
   auto rel = read(R"({"version":"v1.3.0"})");
-  ASSERT_TRUE(rel) << rel.error().text();
+  ASSERT_THAT(rel, IsOk());
   EXPECT_EQ(rel->Tag, "vv1.3.0");
   EXPECT_EQ(rel->Version(), "v1.3.0");
   EXPECT_EQ(rel->Offer("http://h/a", "1.2.0"), "") << "no version in the tag: nothing over an installed one";

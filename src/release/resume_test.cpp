@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/files_test_support.h"
+#include "base/error_test_support.h"
 #include "base/fsio.h"
 #include "base/hash.h"
 #include "flaky_host.h"
@@ -75,7 +76,7 @@ TEST_F(Resume, BadConnectionsEndWithTheRightFileAndLittleRefetched) {
     host.resetCounts();
     auto started = Clock::now();
     Error err = Fetch(Context(), asset(), dest, nullptr, opts);
-    ASSERT_FALSE(err) << err.text();
+    ASSERT_THAT(err, IsOk());
     EXPECT_EQ(slurp(dest), content);
     EXPECT_LE(static_cast<double>(host.sent()), c.maxFetched * static_cast<double>(content.size()));
     EXPECT_EQ(stats.Fetched, host.sent()) << "the stats count what crossed the network";
@@ -111,7 +112,7 @@ TEST_F(Resume, GivesUpAfterFiveTriesWithoutANewByteWithAnErrorThePlayerCanActOn)
     host.resetCounts();
     Error err = Fetch(Context(), asset(), dest, nullptr, opts);
     ASSERT_TRUE(err);
-    EXPECT_EQ(err.text(), c.want);
+    EXPECT_THAT(err, ErrorIs(c.want));
     EXPECT_TRUE(connectionTrouble(err));
     EXPECT_FALSE(fs::exists(dest));
   }
@@ -136,7 +137,7 @@ TEST_F(Resume, CancelEndsABackOffAtOnce) {
   };
   auto started = Clock::now();
   Error err = Fetch(ctx, asset(), dest, nullptr, opts);
-  EXPECT_TRUE(isCanceled(err)) << err.text();
+  EXPECT_THAT(err, ErrorIs(ErrCanceled));
   EXPECT_LT(Clock::now() - started, 5s);
   EXPECT_EQ(host.requests(), 1);
   ASSERT_EQ(seen.size(), 1u);
@@ -148,7 +149,7 @@ TEST_F(Resume, PermanentAnswersAreNotTriedAgain) {
     host.setFaults({.failFirst = 1000, .failStatus = status});
     host.resetCounts();
     Error err = Fetch(Context(), asset(), dest, nullptr, opts);
-    EXPECT_EQ(err.text(), "download answered HTTP " + std::to_string(status));
+    EXPECT_THAT(err, ErrorIs("download answered HTTP " + std::to_string(status)));
     EXPECT_EQ(host.requests(), 1);
   }
 }
@@ -163,7 +164,7 @@ TEST_F(Resume, CancelledHalfWayTheNextDownloadFetchesOnlyTheRest) {
   });
   Error err = Fetch(ctx, asset(), dest, nullptr, opts);
   canceller.join();
-  ASSERT_TRUE(isCanceled(err)) << err.text();
+  ASSERT_THAT(err, ErrorIs(ErrCanceled));
   EXPECT_FALSE(fs::exists(dest));
   ASSERT_EQ(fs::file_size(partialData()), content.size() / 2) << "the partial stays";
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "base/fsio.h"
+#include "base/error_test_support.h"
 #include "base/tempdir.h"
 #include "file_host.h"
 #include "release/release.h"
@@ -24,7 +25,7 @@ namespace {
 
 std::string fixture(const std::string& name) {
   auto text = fsio::readFile(std::string(SKID_SIGNATURE_FIXTURES) + "/" + name);
-  EXPECT_TRUE(text) << name << ": " << text.error().text();
+  EXPECT_THAT(text, IsOk()) << name;
   return text ? *text : "";
 }
 
@@ -108,10 +109,10 @@ TEST_F(Signature, OnlyTheKeysSignatureOverTheExactBytesVerifies) {
   for (const auto& c : cases) {
     auto got = verifySignature(c.data, c.sig, c.key);
     if (c.want.empty()) {
-      EXPECT_TRUE(got) << c.what << ": " << got.error().text();
+      EXPECT_THAT(got, IsOk()) << c.what;
     } else {
       ASSERT_FALSE(got) << c.what;
-      EXPECT_EQ(got.error().text(), c.want) << c.what;
+      EXPECT_THAT(got, ErrorIs(c.want)) << c.what;
     }
   }
   EXPECT_EQ(verifySignature(feed, prehashed, key).value_or(""),
@@ -130,7 +131,7 @@ class SignedFeed : public Signature {
 TEST_F(SignedFeed, ASignedFeedIsReadWithItsKey) {
   host.put("/latest-windows.json.minisig", prehashed);
   auto rel = read(fixture("release.line"));
-  ASSERT_TRUE(rel) << rel.error().text();
+  ASSERT_THAT(rel, IsOk());
   EXPECT_EQ(rel->Tag, "v1.3.0");
   ASSERT_EQ(rel->Assets.size(), 1u);
   EXPECT_EQ(rel->Assets[0].URL, "http://files.test/v1.3.0/skid-windows-patch-v1.3.0.zip");
@@ -138,7 +139,7 @@ TEST_F(SignedFeed, ASignedFeedIsReadWithItsKey) {
 
 TEST_F(SignedFeed, WithoutAKeyNoSignatureIsAskedFor) {
   auto rel = read("");
-  ASSERT_TRUE(rel) << rel.error().text();
+  ASSERT_THAT(rel, IsOk());
   EXPECT_EQ(host.hits("/latest-windows.json.minisig"), 0);
 }
 
@@ -160,14 +161,14 @@ TEST_F(SignedFeed, AFeedWithoutItsKeysSignatureIsRefused) {
     host.put("/latest-windows.json.minisig", c.sig, c.status);
     auto rel = read(c.key);
     ASSERT_FALSE(rel) << c.what;
-    EXPECT_EQ(rel.error().text(), c.want) << c.what;
+    EXPECT_THAT(rel, ErrorIs(c.want)) << c.what;
   }
   // One byte of the feed changed after signing.
   host.put("/latest-windows.json.minisig", prehashed);
   host.put("/latest-windows.json", replaced(feed, "1234", "1235"));
   auto rel = Manifest(Context(), host.url("/latest-windows.json"), "http://files.test", fixture("release.line"));
   ASSERT_FALSE(rel);
-  EXPECT_EQ(rel.error().text(), "release check: the feed's signature doesn't verify (the signature doesn't match)");
+  EXPECT_THAT(rel, ErrorIs("release check: the feed's signature doesn't verify (the signature doesn't match)"));
 }
 
 TEST_F(SignedFeed, TheTrustedCommentMustNameThisFileAndVersion) {
@@ -186,7 +187,7 @@ TEST_F(SignedFeed, TheTrustedCommentMustNameThisFileAndVersion) {
     host.put("/latest-windows.json.minisig", fixture(c.sig));
     auto rel = read(fixture("release.line"));
     ASSERT_FALSE(rel) << c.what;
-    EXPECT_EQ(rel.error().text(), c.want) << c.what;
+    EXPECT_THAT(rel, ErrorIs(c.want)) << c.what;
   }
 }
 
@@ -227,7 +228,7 @@ class RememberedFeed : public SignedFeed {
 
 TEST_F(RememberedFeed, AnOlderFeedServedAgainIsRefused) {
   auto first = serve(feed, "prehashed.minisig");
-  ASSERT_TRUE(first) << first.error().text();
+  ASSERT_THAT(first, IsOk());
   EXPECT_EQ(fsio::readFile(seen).value_or(""), "1.3.0\n1700000000\n") << "the folder is made, the stamp written";
   ASSERT_TRUE(serve(feed, "prehashed.minisig")) << "the same feed again";
   std::string newer = fixture("newer.json");
@@ -247,7 +248,7 @@ TEST_F(RememberedFeed, AnOlderFeedServedAgainIsRefused) {
   for (const auto& c : cases) {
     auto rel = serve(c.body, c.sig);
     ASSERT_FALSE(rel) << c.what;
-    EXPECT_EQ(rel.error().text(), c.want) << c.what;
+    EXPECT_THAT(rel, ErrorIs(c.want)) << c.what;
   }
   EXPECT_EQ(fsio::readFile(seen).value_or(""), "1.3.1\n1700000100\n") << "a refused feed changes nothing";
 }
@@ -305,7 +306,7 @@ TEST_F(SignedFeed, AHugeSignatureIsNotReadIntoMemory) {
   auto rel = Manifest(Context(), host.url("/latest-windows.json"), "http://files.test", fixture("release.line"));
   const long grown = peakKiB() - before;
   ASSERT_FALSE(rel);
-  EXPECT_NE(rel.error().text().find("larger than 4096 bytes"), std::string::npos) << rel.error().text();
+  EXPECT_THAT(rel, ErrorIs(::testing::HasSubstr("larger than 4096 bytes")));
   EXPECT_LT(grown, 16 * 1024) << "peak memory grew by " << grown << " KiB";
   RecordProperty("peak_growth_kib", std::to_string(grown));
 }

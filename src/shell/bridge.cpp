@@ -38,8 +38,6 @@ Json answerCall(const CallHandler& call, std::string_view request) {
   try {
     Result<Json> result = call(name, args);
     if (result) return Json{{"id", id}, {"result", *result}};
-    // An empty error value is no failure: the operation simply has no result.
-    if (!result.error()) return Json{{"id", id}, {"result", nullptr}};
     return failure(id, result.error().text());
   } catch (const std::exception& e) {
     return failure(id, "bridge: " + name + " failed: " + e.what());

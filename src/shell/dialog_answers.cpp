@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/platform.h"
+#include "platform/env.h"
 
 namespace skid::shell {
 

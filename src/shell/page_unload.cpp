@@ -8,7 +8,7 @@
 #include <string>
 
 #include "build_constants.h"
-#include "platform/platform.h"
+#include "platform/env.h"
 
 namespace skid::shell {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "base/startup_log.h"
-#include "platform/platform.h"
+#include "platform/instance.h"
 #include "shell/run_support.h"
 
 namespace skid::shell {

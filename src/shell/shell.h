@@ -40,7 +40,7 @@
 
 #include "base/error.h"
 #include "base/json.h"
-#include "platform/platform.h"
+#include "platform/instance.h"
 #include "shell/call_handler.h"
 #include "shell/page_state.h"
 #include "shell/page_unload.h"

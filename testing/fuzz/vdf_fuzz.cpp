@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/fold.h"
 #include "local/vdf.h"
 
 namespace {
@@ -36,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   root.get({"AppState", "installdir"});
 
   // The case helpers take the same untrusted bytes.
-  const std::string lower = skid::local::lowerText(text);
-  if (skid::local::lowerText(lower) != lower) __builtin_trap();
-  if (!skid::local::equalFold(text, text)) __builtin_trap();
+  const std::string lower = skid::lowerText(text);
+  if (skid::lowerText(lower) != lower) __builtin_trap();
+  if (!skid::equalFold(text, text)) __builtin_trap();
   const std::size_t half = size / 2;
-  skid::local::equalFold(text.substr(0, half), text.substr(half));
+  skid::equalFold(text.substr(0, half), text.substr(half));
   return 0;
 }

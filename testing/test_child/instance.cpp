@@ -15,7 +15,7 @@
 #include <mutex>
 
 #include "base/json.h"
-#include "platform/platform.h"
+#include "platform/instance.h"
 #include "instance.h"
 
 namespace {

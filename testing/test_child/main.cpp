@@ -29,8 +29,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/fsio.h"
+#include "base/ignore.h"
 #include "instance.h"
-#include "platform/platform.h"
+#include "platform/args.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -52,7 +53,7 @@ std::string programName(int argc, char** argv) {
 
 // Written aside and renamed, so that a reader sees all of it or nothing.
 void writeAtomically(const std::string& target, const std::string& text) {
-  (void)skid::fsio::replaceFile(target, text, fs::perms(0644));  // the test sees a missing file
+  skid::ignore(skid::fsio::replaceFile(target, text, fs::perms(0644)), "the test sees a missing file");
 }
 
 void writeRecord(const std::string& target, const std::string& program, std::vector<std::string> args) {

@@ -2,7 +2,8 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/platform.h"
+#include "platform/console.h"
+#include "platform/process_setup.h"
 
 namespace skid::platform {
 

@@ -7,7 +7,7 @@
 // any token round-trips unchanged.
 #include <libsecret/secret.h>
 
-#include "platform/platform.h"
+#include "platform/credentials.h"
 
 namespace skid::platform {
 namespace {

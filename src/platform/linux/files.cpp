@@ -9,7 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/env.h"
 
 namespace skid::platform {
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/http_transfer.h"
-#include "platform/platform.h"
+#include "platform/env.h"
 
 namespace skid::http {
 namespace {

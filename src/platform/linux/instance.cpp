@@ -19,7 +19,8 @@
 
 #include "base/json.h"
 #include "platform/instance_internal.h"
-#include "platform/platform.h"
+#include "platform/env.h"
+#include "platform/instance.h"
 
 namespace skid::platform {
 namespace {

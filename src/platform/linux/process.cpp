@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <strings.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +18,10 @@
 #include <mutex>
 #include <thread>
 
+#include "base/fold.h"
+#include "base/ignore.h"
 #include "platform/linux/programs.h"
-#include "platform/platform.h"
+#include "platform/process.h"
 
 extern char** environ;
 
@@ -101,7 +102,7 @@ bool processRunning(const std::string& exeName) {
   while (dirent* d = ::readdir(proc)) {
     if (d->d_name[0] < '0' || d->d_name[0] > '9') continue;
     for (const auto& name : processNames(std::string("/proc/") + d->d_name))
-      if (strcasecmp(name.c_str(), exeName.c_str()) == 0) found = true;
+      if (equalFold(name, exeName)) found = true;
     if (found) break;
   }
   ::closedir(proc);
@@ -148,7 +149,7 @@ class LinuxPipedChild : public PipedChild {
     // Dropped without waiting: the child must not outlive its owner.
     if (!state_->reaped) {
       state_->kill();
-      (void)wait();
+      ignore(wait(), "reaping a dropped child");
     }
     ::close(fd_);
   }

@@ -5,12 +5,12 @@
 // Linux has no registry. The stand-in answers the Steam values from Steam's
 // Linux install folders, so discovery finds a native Steam the same way it
 // finds the Windows one; it has no uninstall entries.
-#include <strings.h>
-
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/platform.h"
+#include "base/fold.h"
+#include "platform/env.h"
+#include "platform/registry.h"
 
 namespace skid::platform {
 namespace {
@@ -28,8 +28,6 @@ std::optional<std::string> existing(const std::string& relToHome) {
   if (!std::filesystem::is_directory(p, ec)) return std::nullopt;
   return p;
 }
-
-bool equalFold(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 class SteamFolders : public Registry {
  public:

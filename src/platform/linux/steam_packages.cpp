@@ -8,7 +8,8 @@
 #include <array>
 #include <filesystem>
 
-#include "platform/platform.h"
+#include "platform/env.h"
+#include "platform/programs.h"
 
 namespace skid::platform {
 

@@ -11,7 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/platform.h"
+#include "platform/env.h"
+#include "platform/process.h"
+#include "platform/programs.h"
 
 namespace skid::platform {
 

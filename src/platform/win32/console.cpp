@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <io.h>
 
-#include "platform/platform.h"
+#include "platform/console.h"
 
 namespace skid::platform {
 

@@ -6,7 +6,7 @@
 // first use and its functions taken by name.
 #include <mutex>
 
-#include "platform/platform.h"
+#include "platform/credentials.h"
 #include "platform/win32/util.h"
 
 namespace skid::platform {

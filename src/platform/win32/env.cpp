@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/platform.h"
+#include "platform/env.h"
 #include "platform/win32/util.h"
 
 namespace skid::platform {

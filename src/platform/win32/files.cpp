@@ -6,7 +6,7 @@
 #include <shlobj.h>
 #include <knownfolders.h>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "platform/win32/util.h"
 
 namespace skid::platform {

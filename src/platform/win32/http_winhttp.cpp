@@ -16,7 +16,7 @@
 
 #include "base/json.h"
 #include "platform/http_transfer.h"
-#include "platform/platform.h"
+#include "platform/env.h"
 #include "platform/win32/util.h"
 
 namespace skid::http {
@@ -161,7 +161,7 @@ class WinHttpTransfer : public detail::Transfer {
 
   // Credentials are for the origin they were given for: a redirect to
   // another scheme, host or port doesn't carry them along.
-  static bool credential(const std::string& name) { return equalFold(name, "Authorization") || equalFold(name, "Cookie"); }
+  static bool credential(const std::string& name) { return equalFoldASCII(name, "Authorization") || equalFoldASCII(name, "Cookie"); }
 
   // Redirects are followed here rather than by WinHTTP, so that every
   // Windows (and Wine) treats them alike: at most 10, and a POST answered

@@ -28,7 +28,8 @@
 
 #include "base/json.h"
 #include "platform/instance_internal.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/instance.h"
 
 namespace skid::platform {
 namespace {
@@ -329,22 +330,22 @@ bool handOver(const std::string& id, const std::vector<std::string>& args, const
 Result<std::unique_ptr<InstanceListener>> listenForSecondStarts(const std::string& id, SecondStart onSecondStart) {
   auto user = processUser(GetCurrentProcess());
   std::wstring sid = sidText(user);
-  if (sid.empty()) return std::unexpected(win::lastError("OpenProcessToken"));
+  if (sid.empty()) return failure(win::lastError("OpenProcessToken"));
   std::wstring name = pipeName(id, sid);
   UserOnly security(sid);
-  if (!security.get()) return std::unexpected(win::lastError("ConvertStringSecurityDescriptorToSecurityDescriptor"));
+  if (!security.get()) return failure(win::lastError("ConvertStringSecurityDescriptorToSecurityDescriptor"));
   Handle pipe(CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
                                pipeBuffer, pipeBuffer, 0, security.get()));
   if (!pipe) {
     DWORD e = GetLastError();
     if (e == ERROR_ACCESS_DENIED || e == ERROR_PIPE_BUSY)
-      return std::unexpected(errorf("another launcher is listening on %s", win::narrow(name)));
-    return std::unexpected(win::winError("CreateNamedPipe", win::narrow(name), e));
+      return failure(errorf("another launcher is listening on %s", win::narrow(name)));
+    return failure(win::winError("CreateNamedPipe", win::narrow(name), e));
   }
   auto listener = std::make_unique<PipeListener>(std::move(pipe), sid, L"Local\\" + win::widen(id) + L"-" + sid,
                                                  std::move(onSecondStart));
-  if (!listener->usable()) return std::unexpected(win::lastError("CreateEvent"));
+  if (!listener->usable()) return failure(win::lastError("CreateEvent"));
   return listener;
 }
 

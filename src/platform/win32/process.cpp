@@ -10,8 +10,9 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/process.h"
 #include "platform/win32/util.h"
+#include "base/ignore.h"
 
 namespace skid::platform {
 namespace {
@@ -110,7 +111,7 @@ class WindowsPipedChild : public PipedChild {
     stop_();
     if (!state_->waited) {
       state_->kill();
-      (void)wait();
+      ignore(wait(), "reaping a dropped child");
     }
   }
 

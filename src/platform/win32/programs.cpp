@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/platform.h"
+#include "platform/programs.h"
 
 namespace skid::platform {
 

@@ -5,7 +5,7 @@
 // The Windows registry, always in its 64-bit view.
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/registry.h"
 #include "platform/win32/util.h"
 
 namespace skid::platform {

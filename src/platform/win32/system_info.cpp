@@ -7,7 +7,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include "platform/platform.h"
+#include "platform/env.h"
 #include "platform/win32/util.h"
 
 namespace skid::platform {

@@ -13,7 +13,7 @@
 
 #include "base/detached.h"
 #include "base/startup_log.h"
-#include "platform/platform.h"
+#include "platform/env.h"
 #include "shell/run_support.h"
 #include "shell/system_browser.h"
 #include "shell/win32/desktop.h"

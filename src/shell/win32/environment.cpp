@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/platform.h"
+#include "platform/env.h"
 #include "platform/win32/util.h"
 #include "shell/win32/com_object.h"
 

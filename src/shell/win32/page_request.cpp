@@ -14,7 +14,7 @@ namespace {
 bool pathOf(std::string_view uri, std::string_view& path) {
   // Scheme and host are case-insensitive; the view hands them over lower-cased
   // anyway, but a filter match is no promise of that.
-  if (uri.size() < kPageOrigin.size() || !equalFold(uri.substr(0, kPageOrigin.size()), kPageOrigin)) return false;
+  if (uri.size() < kPageOrigin.size() || !equalFoldASCII(uri.substr(0, kPageOrigin.size()), kPageOrigin)) return false;
   std::string_view rest = uri.substr(kPageOrigin.size());
   if (rest.empty()) {
     path = "/";

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/registry.h"
 #include "platform/win32/util.h"
 #include "shell/win32/environment.h"
 

@@ -14,7 +14,7 @@
 
 #include "base/files_test_support.h"
 #include "base/scoped_env.h"
-#include "platform/platform.h"
+#include "platform/registry.h"
 #include "platform/win32/util.h"
 #include "shell/win32/environment.h"
 

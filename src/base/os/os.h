@@ -3,13 +3,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #pragma once
-// The operating-system calls beneath the base layer. src/base holds no OS
-// code of its own: what it needs of the system (a thread nobody joins, a
+// The operating-system calls of the base layer. The rest of src/base holds
+// no OS code: what it needs of the system (a thread nobody joins, a
 // private folder, a file written durably, an environment variable) is
-// here, one implementation per system (linux/, win32/). This folder
-// includes nothing else of the tree and speaks only the standard library's
-// terms, so that base can stand on it while the rest of src/platform
-// stands on base.
+// here, one implementation per system (linux/, win32/). This folder is a
+// library of its own (skid_os) beneath the rest of base: it includes
+// nothing else of the tree and speaks only the standard library's terms.
+// src/platform, the OS layer above base, stands on both.
 //
 //   runDetached(fn)            fn on a thread of its own, never joined
 //   makePrivateDir(p, ec)      a new folder only this user may open

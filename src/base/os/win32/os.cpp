@@ -2,7 +2,7 @@
 //
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/os/os.h"
+#include "base/os/os.h"
 
 #include <windows.h>
 
