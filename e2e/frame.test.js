@@ -183,6 +183,8 @@ test("a button that has just appeared takes no pointer for 400 ms", async () => 
   await waitFor(async () => (await page.evaluate(() => window.fresh.taken)) !== undefined);
   const { added, pointer, taken } = await page.evaluate(() => window.fresh);
   assert.equal(pointer, "none");
-  assert.ok(taken - added >= 399, `taken after ${taken - added} ms`);
+  // The observer stamps "added" when its callback runs, which is after the
+  // page started the button's timer; on a busy machine that is a few ms late.
+  assert.ok(taken - added >= 380, `taken after ${taken - added} ms`);
   assert.equal(await play(page).evaluate((b) => getComputedStyle(b).pointerEvents), "auto");
 });
