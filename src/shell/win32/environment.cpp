@@ -115,14 +115,14 @@ Error startEnvironment(const Runtime& runtime, const std::string& userDataFolder
                   runtime.folder, kRuntimeDownloadURL);
   }
 
-  auto* options = new EnvironmentOptions(runtime.version.empty() ? kMinimumVersion : platform::win::widen(runtime.version));
-  auto* handler = new EnvironmentCompleted([ready](HRESULT hr, wv2::ICoreWebView2Environment* env) -> HRESULT {
+  ComPtr<EnvironmentOptions> options(new EnvironmentOptions(runtime.version.empty() ? kMinimumVersion : platform::win::widen(runtime.version)));
+  ComPtr<EnvironmentCompleted> handler(new EnvironmentCompleted([ready](HRESULT hr, wv2::ICoreWebView2Environment* env) -> HRESULT {
     if (FAILED(hr) || !env)
       ready(failure(runtimeError("couldn't start the WebView2 Runtime", FAILED(hr) ? hr : E_FAIL)));
     else
       ready(env);
     return S_OK;
-  });
+  }));
   // The loader lets the variable name the profile folder; without the
   // loader that is ours to do.
   std::string dataFolder = haveLoader ? std::string() : platform::getEnv("WEBVIEW2_USER_DATA_FOLDER");
@@ -136,11 +136,9 @@ Error startEnvironment(const Runtime& runtime, const std::string& userDataFolder
   std::wstring folder = runtime.version.empty() ? platform::win::widen(runtime.folder) : std::wstring();
   HRESULT hr = documented
                    ? documented(folder.empty() ? nullptr : folder.c_str(), profile.empty() ? nullptr : profile.c_str(),
-                                options, handler)
+                                options.get(), handler.get())
                    : create(true, runtime.version.empty() ? 1 : 0, profile.empty() ? nullptr : profile.c_str(),
-                            options, handler);
-  options->Release();
-  handler->Release();
+                            options.get(), handler.get());
   if (FAILED(hr)) return runtimeError("couldn't start the WebView2 Runtime", hr);
   return {};
 }

@@ -9,6 +9,7 @@
 #include <shobjidl.h>
 
 #include "platform/win32/util.h"
+#include "shell/win32/com_ptr.h"
 #include "shell/win32/front_owner.h"
 
 namespace skid::shell::win32 {
@@ -16,16 +17,6 @@ namespace {
 
 using platform::win::narrow;
 using platform::win::widen;
-
-// Releases a COM interface when it goes out of scope.
-template <class T>
-struct Com {
-  T* p = nullptr;
-  ~Com() {
-    if (p) p->Release();
-  }
-  T* operator->() const { return p; }
-};
 
 Error failed(const char* what, HRESULT hr) {
   return errorf("the %s dialog failed: %w", what, platform::win::windowsMessage(static_cast<DWORD>(hr)));
@@ -52,9 +43,9 @@ FileFilter fileFilter(const std::string& filterName, const std::string& pattern)
 
 Result<std::string> showFileDialog(HWND owner, const DialogRequest& request) {
   const char* what = request.folder ? "folder" : "file";
-  Com<IFileOpenDialog> dialog;
+  ComPtr<IFileOpenDialog> dialog;
   HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileOpenDialog,
-                                reinterpret_cast<void**>(&dialog.p));
+                                reinterpret_cast<void**>(dialog.put()));
   if (FAILED(hr)) return failure(failed(what, hr));
 
   FILEOPENDIALOGOPTIONS options = 0;
@@ -73,8 +64,8 @@ Result<std::string> showFileDialog(HWND owner, const DialogRequest& request) {
   hr = dialog->Show(owner);
   if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::string();
   if (FAILED(hr)) return failure(failed(what, hr));
-  Com<IShellItem> item;
-  hr = dialog->GetResult(&item.p);
+  ComPtr<IShellItem> item;
+  hr = dialog->GetResult(item.put());
   if (FAILED(hr)) return failure(failed(what, hr));
   wchar_t* path = nullptr;
   hr = item->GetDisplayName(SIGDN_FILESYSPATH, &path);

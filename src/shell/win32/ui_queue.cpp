@@ -66,6 +66,11 @@ void UiQueue::close() {
   // destructors dispatch.
 }
 
+bool UiQueue::closed() const {
+  std::lock_guard lock(mu_);
+  return closed_;
+}
+
 void UiQueue::runQueued() {
   for (;;) {
     std::function<void()> fn;

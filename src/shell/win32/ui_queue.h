@@ -29,6 +29,8 @@ class UiQueue {
   // Stops taking work; whatever is queued is dropped. UI thread; called
   // before the loop ends, so that a queue that outlives its thread is inert.
   void close();
+  // True once close() was called: the window's run is over. Any thread.
+  bool closed() const;
 
   bool onUiThread() const { return std::this_thread::get_id() == uiThread_; }
 
@@ -38,7 +40,7 @@ class UiQueue {
 
   std::thread::id uiThread_;
   HWND window_ = nullptr;
-  std::mutex mu_;
+  mutable std::mutex mu_;
   std::deque<std::function<void()>> queue_;
   bool closed_ = false;
 };

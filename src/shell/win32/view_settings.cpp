@@ -11,19 +11,15 @@ namespace skid::shell::win32 {
 const bool kDevelopmentBuild = build::developmentBuild;
 
 void applyViewSettings(wv2::ICoreWebView2* view, bool devTools) {
-  wv2::ICoreWebView2Settings* settings = nullptr;
-  if (FAILED(view->get_Settings(&settings)) || !settings) return;
+  ComPtr<wv2::ICoreWebView2Settings> settings;
+  if (FAILED(view->get_Settings(settings.put())) || !settings) return;
   settings->put_AreDevToolsEnabled(devTools ? TRUE : FALSE);
   settings->put_AreDefaultContextMenusEnabled(FALSE);
   settings->put_IsZoomControlEnabled(FALSE);
   settings->put_IsStatusBarEnabled(FALSE);
-  wv2::ICoreWebView2Settings3* settings3 = nullptr;
-  if (SUCCEEDED(settings->QueryInterface(wv2::IID_Settings3, reinterpret_cast<void**>(&settings3))) && settings3) {
-    // Also F12 and Ctrl+Shift+I: a development build keeps them.
+  // Also F12 and Ctrl+Shift+I: a development build keeps them.
+  if (auto settings3 = settings.query<wv2::ICoreWebView2Settings3>())
     settings3->put_AreBrowserAcceleratorKeysEnabled(devTools ? TRUE : FALSE);
-    settings3->Release();
-  }
-  settings->Release();
 }
 
 }  // namespace skid::shell::win32

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "shell/win32/com_ptr.h"
+
 namespace skid::shell::win32::wv2 {
 
 struct EventRegistrationToken {
@@ -272,6 +274,8 @@ inline constexpr int kTrySuspendSlot = 3 + 65;  // ICoreWebView2_3::TrySuspend(h
 inline constexpr int kResumeSlot = 3 + 66;      // ICoreWebView2_3::Resume()
 inline constexpr int kPutMemoryUsageTargetLevelSlot = 3 + 117;  // ICoreWebView2_19
 enum MemoryUsageTargetLevel : int { kMemoryNormal = 0, kMemoryLow = 1 };
+// ICoreWebView2_3, only ever called through callSlot.
+struct ICoreWebView2_3 : IUnknown {};
 
 // Calls the method at `slot` of an interface pointer's table.
 template <class... A>
@@ -310,3 +314,13 @@ inline constexpr GUID IID_NewWindowRequested = {
     0xd4c185fe, 0xc81c, 0x4989, {0x97, 0xaf, 0x2d, 0x3f, 0xa7, 0xab, 0x56, 0x51}};
 
 }  // namespace skid::shell::win32::wv2
+
+namespace skid::shell::win32 {
+// The interfaces we ask an object for (com_ptr.h's query).
+template <>
+inline const GUID& interfaceId<wv2::ICoreWebView2Controller2>() { return wv2::IID_Controller2; }
+template <>
+inline const GUID& interfaceId<wv2::ICoreWebView2Settings3>() { return wv2::IID_Settings3; }
+template <>
+inline const GUID& interfaceId<wv2::ICoreWebView2_3>() { return wv2::IID_WebView3; }
+}  // namespace skid::shell::win32

@@ -9,7 +9,6 @@
 #include <shlwapi.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -25,6 +24,7 @@
 #include "shell/page_files.h"
 #include "shell/page_glue.h"
 #include "shell/win32/com_object.h"
+#include "shell/win32/com_ptr.h"
 #include "shell/win32/desktop.h"
 #include "shell/win32/environment.h"
 #include "shell/win32/file_dialog.h"
@@ -74,7 +74,7 @@ std::wstring glueScript(const Json& enums) {
 }
 
 // The window as the App sees it, and what the UI thread keeps for one run.
-// Everything but the queue and `gone` is touched on the UI thread only.
+// Everything but the queue is touched on the UI thread only.
 class WebViewWindow : public Window {
  public:
   explicit WebViewWindow(const Options& options)
@@ -92,7 +92,7 @@ class WebViewWindow : public Window {
   // finds the window and the view as run() left them.
   void dispatch(std::function<void()> fn) override { queue_->dispatch(std::move(fn)); }
   bool onUiThread() const override { return queue_->onUiThread(); }
-  bool closed() const override { return gone_; }
+  bool closed() const override { return queue_ && queue_->closed(); }
 
   void post_impl(const std::string& message) override {
     if (view_) view_->PostWebMessageAsJson(widen(message).c_str());
@@ -121,21 +121,21 @@ class WebViewWindow : public Window {
   WindowPtr self() { return std::static_pointer_cast<WebViewWindow>(shared_from_this()); }
 
   // Everything the runtime calls back goes through here: fn runs only
-  // while this window is there and still has the view it was made for, so
-  // a completion or event that arrives after close(), or from a view since
-  // dropped, does nothing.
+  // while the view it was made for is alive, so a completion or event that
+  // arrives after close(), or from a view since dropped, does nothing.
+  // While it is, run() has not returned and `this` is there too.
   template <class Fn>
   auto guarded(Fn fn) {
-    return [weak = weak_from_this(), alive = alive_, fn = std::move(fn)](auto... args) {
+    return [alive = viewAlive_, fn = std::move(fn)](auto... args) {
       using R = decltype(fn(args...));
-      if (auto window = weak.lock(); window && *alive) return fn(args...);
+      if (*alive) return fn(args...);
       if constexpr (!std::is_void_v<R>) return R(S_OK);
     };
   }
   // A COM handler (com_object.h) around a guarded fn.
   template <class Handler, class Fn>
-  Handler* handler(Fn fn) {
-    return new Handler(guarded(std::move(fn)));
+  ComPtr<Handler> handler(Fn fn) {
+    return ComPtr<Handler>(new Handler(guarded(std::move(fn))));
   }
 
   // --- the window ---------------------------------------------------------
@@ -181,19 +181,18 @@ class WebViewWindow : public Window {
   PageFiles files_;
   std::shared_ptr<UiQueue> queue_;
   HWND window_ = nullptr;
-  wv2::ICoreWebView2Environment* env_ = nullptr;
-  wv2::ICoreWebView2Controller* controller_ = nullptr;
-  wv2::ICoreWebView2* view_ = nullptr;
+  ComPtr<wv2::ICoreWebView2Environment> env_;
+  ComPtr<wv2::ICoreWebView2Controller> controller_;
+  ComPtr<wv2::ICoreWebView2> view_;
   Error failure_;  // why the window closed early
   // What the start waits for; Done from the page's first call on.
   StartStep step_ = StartStep::Environment;
   // When the runtime's processes failed, the last kFailureWindow's worth.
   std::vector<std::chrono::steady_clock::time_point> failures_;
-  // False once run() has returned or the view it stands for was dropped:
-  // a completion the runtime delivers late finds nothing behind it.
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-  // The same, for threads other than the UI thread (a dialog's wait).
-  std::atomic<bool> gone_ = false;
+  // False once run() returns or the view it stands for is dropped; each
+  // handler the runtime holds keeps a share (see guarded). Threads other
+  // than the UI thread ask the queue instead (closed).
+  std::shared_ptr<bool> viewAlive_ = std::make_shared<bool>(true);
 };
 
 // The view's profile (cache, storage) beside the launcher's other per-user data.
@@ -250,16 +249,14 @@ Error WebViewWindow::startRuntime() {
 
 void WebViewWindow::onEnvironment(Result<wv2::ICoreWebView2Environment*> env) {
   if (!env) return fail(env.error());
-  env_ = *env;
-  env_->AddRef();
+  env_ = ComPtr<wv2::ICoreWebView2Environment>::share(*env);
   if (window_) makeView();  // else once the window is there
 }
 
 // Work still queued or posted later is dropped from here on.
 void WebViewWindow::close() {
   queue_->close();
-  *alive_ = false;
-  gone_ = true;
+  *viewAlive_ = false;
   if (window_) KillTimer(window_, kStartTimer);
   releaseView();
   if (window_) DestroyWindow(window_);
@@ -270,20 +267,15 @@ void WebViewWindow::close() {
 }
 
 void WebViewWindow::releaseView() {
-  if (view_) view_->Release();
-  if (controller_) {
-    controller_->Close();
-    controller_->Release();
-  }
-  if (env_) env_->Release();
-  view_ = nullptr;
-  controller_ = nullptr;
-  env_ = nullptr;
+  view_.reset();
+  if (controller_) controller_->Close();
+  controller_.reset();
+  env_.reset();
 }
 
 void WebViewWindow::dropView() {
-  *alive_ = false;
-  alive_ = std::make_shared<bool>(true);
+  *viewAlive_ = false;
+  viewAlive_ = std::make_shared<bool>(true);
   releaseView();
 }
 
@@ -384,16 +376,14 @@ void WebViewWindow::suspendPage() {
   if (!controller_ || !view_) return;
   controller_->put_IsVisible(FALSE);  // TrySuspend refuses a visible view
   pageAsleep(true);
-  IUnknown* v3 = nullptr;
-  if (SUCCEEDED(view_->QueryInterface(wv2::IID_WebView3, reinterpret_cast<void**>(&v3))) && v3) {
-    auto* done = handler<TrySuspendCompleted>([](HRESULT hr, BOOL suspended) {
+  if (auto v3 = view_.query<wv2::ICoreWebView2_3>()) {
+    auto done = handler<TrySuspendCompleted>([](HRESULT hr, BOOL suspended) {
       startup_log::write(SUCCEEDED(hr) && suspended ? "suspended the page while the window is out of sight"
                                                     : "the page could not be suspended");
       return S_OK;
     });
-    wv2::callSlot(v3, wv2::kTrySuspendSlot, static_cast<wv2::ICoreWebView2TrySuspendCompletedHandler*>(done));
-    done->Release();
-    v3->Release();
+    wv2::callSlot(v3.get(), wv2::kTrySuspendSlot,
+                  static_cast<wv2::ICoreWebView2TrySuspendCompletedHandler*>(done.get()));
   }
 }
 
@@ -401,11 +391,7 @@ void WebViewWindow::suspendPage() {
 // progress, a launch link).
 void WebViewWindow::resumePage() {
   if (!controller_ || !view_) return;
-  IUnknown* v3 = nullptr;
-  if (SUCCEEDED(view_->QueryInterface(wv2::IID_WebView3, reinterpret_cast<void**>(&v3))) && v3) {
-    wv2::callSlot(v3, wv2::kResumeSlot);
-    v3->Release();
-  }
+  if (auto v3 = view_.query<wv2::ICoreWebView2_3>()) wv2::callSlot(v3.get(), wv2::kResumeSlot);
   controller_->put_IsVisible(TRUE);
   fitView();
   startup_log::write("the window is back: the page is awake again");
@@ -415,28 +401,26 @@ void WebViewWindow::resumePage() {
 // The view inside the window, once both the window and the environment are there.
 void WebViewWindow::makeView() {
   reach(StartStep::Controller);
-  auto* made = handler<ControllerCompleted>([this](HRESULT hr, wv2::ICoreWebView2Controller* c) {
+  auto made = handler<ControllerCompleted>([this](HRESULT hr, wv2::ICoreWebView2Controller* c) {
     if (!window_) return S_OK;
     if (FAILED(hr) || !c) fail(runtimeError("couldn't make the WebView2 view", FAILED(hr) ? hr : E_FAIL));
     else onViewReady(c);
     return S_OK;
   });
-  HRESULT hr = env_->CreateCoreWebView2Controller(window_, made);
-  made->Release();
+  HRESULT hr = env_->CreateCoreWebView2Controller(window_, made.get());
   if (FAILED(hr)) fail(runtimeError("couldn't make the WebView2 view", hr));
 }
 
 void WebViewWindow::onViewReady(wv2::ICoreWebView2Controller* made) {
-  controller_ = made;
-  controller_->AddRef();
+  controller_ = ComPtr<wv2::ICoreWebView2Controller>::share(made);
   useWindowBackground();
   fitView();
   focusView();
-  if (FAILED(controller_->get_CoreWebView2(&view_)) || !view_) return fail(newError("couldn't make the WebView2 view"));
+  if (FAILED(controller_->get_CoreWebView2(view_.put())) || !view_) return fail(newError("couldn't make the WebView2 view"));
   // No browser around the page: no developer tools (but in a development
   // build), context menu, zoom, status bar or browser keys (a reload in
   // the middle of a set-up would lose the page's state).
-  applyViewSettings(view_, kDevelopmentBuild);
+  applyViewSettings(view_.get(), kDevelopmentBuild);
   servePageFiles();
   takePageMessages();
   keepToThePage();
@@ -446,47 +430,41 @@ void WebViewWindow::onViewReady(wv2::ICoreWebView2Controller* made) {
 
 // The window's colour until the page paints, not the view's white.
 void WebViewWindow::useWindowBackground() {
-  wv2::ICoreWebView2Controller2* c2 = nullptr;
-  if (SUCCEEDED(controller_->QueryInterface(wv2::IID_Controller2, reinterpret_cast<void**>(&c2))) && c2) {
+  if (auto c2 = controller_.query<wv2::ICoreWebView2Controller2>()) {
     const Rgba& bg = options_.background;
     c2->put_DefaultBackgroundColor(wv2::Color{bg.a, bg.r, bg.g, bg.b});
-    c2->Release();
   }
 }
 
 void WebViewWindow::servePageFiles() {
   wv2::EventRegistrationToken token;
-  auto* resources = handler<WebResourceRequested>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2WebResourceRequestedEventArgs* a) {
+  auto resources = handler<WebResourceRequested>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2WebResourceRequestedEventArgs* a) {
     servePageFile(a);
     return S_OK;
   });
-  view_->add_WebResourceRequested(resources, &token);
-  resources->Release();
+  view_->add_WebResourceRequested(resources.get(), &token);
   view_->AddWebResourceRequestedFilter(widen(kPageFilter).c_str(), wv2::kWebResourceContextAll);
 }
 
 void WebViewWindow::servePageFile(wv2::ICoreWebView2WebResourceRequestedEventArgs* args) {
-  wv2::ICoreWebView2WebResourceRequest* request = nullptr;
-  if (FAILED(args->get_Request(&request)) || !request) return;
+  ComPtr<wv2::ICoreWebView2WebResourceRequest> request;
+  if (FAILED(args->get_Request(request.put())) || !request) return;
   LPWSTR uri = nullptr;
   request->get_Uri(&uri);
-  request->Release();
   const Asset* file = pageFileFor(files_, takeString(uri));
   std::string_view body = file ? file->data : std::string_view();
-  IStream* stream = SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size()));
+  ComPtr<IStream> stream(
+      SHCreateMemStream(reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
   std::wstring headers = widen(file ? pageHeaders(*file) : "Content-Type: text/plain");
-  wv2::ICoreWebView2WebResourceResponse* response = nullptr;
-  if (SUCCEEDED(env_->CreateWebResourceResponse(stream, file ? 200 : 404, file ? L"OK" : L"Not Found",
-                                                headers.c_str(), &response))) {
-    args->put_Response(response);
-    response->Release();
-  }
-  if (stream) stream->Release();
+  ComPtr<wv2::ICoreWebView2WebResourceResponse> response;
+  if (SUCCEEDED(env_->CreateWebResourceResponse(stream.get(), file ? 200 : 404, file ? L"OK" : L"Not Found",
+                                                headers.c_str(), response.put())))
+    args->put_Response(response.get());
 }
 
 void WebViewWindow::takePageMessages() {
   wv2::EventRegistrationToken token;
-  auto* messages = handler<WebMessageReceived>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2WebMessageReceivedEventArgs* a) {
+  auto messages = handler<WebMessageReceived>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2WebMessageReceivedEventArgs* a) {
     LPWSTR source = nullptr, text = nullptr;
     a->get_Source(&source);
     // Anything but a string is not a call of ours.
@@ -494,8 +472,7 @@ void WebViewWindow::takePageMessages() {
     else takeString(source);
     return S_OK;
   });
-  view_->add_WebMessageReceived(messages, &token);
-  messages->Release();
+  view_->add_WebMessageReceived(messages.get(), &token);
 }
 
 void WebViewWindow::onPageMessage(const std::string& source, std::string text) {
@@ -519,7 +496,7 @@ void WebViewWindow::onPageMessage(const std::string& source, std::string text) {
 // in the system browser instead.
 void WebViewWindow::keepToThePage() {
   wv2::EventRegistrationToken token;
-  auto* navigation = handler<NavigationStarting>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* a) {
+  auto navigation = handler<NavigationStarting>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* a) {
     LPWSTR uri = nullptr;
     a->get_Uri(&uri);
     std::string target = takeString(uri);
@@ -534,19 +511,17 @@ void WebViewWindow::keepToThePage() {
     openClicked(target, byUser);
     return S_OK;
   });
-  view_->add_NavigationStarting(navigation, &token);
-  navigation->Release();
+  view_->add_NavigationStarting(navigation.get(), &token);
 
-  auto* frames = handler<NavigationStarting>([](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* a) {
+  auto frames = handler<NavigationStarting>([](wv2::ICoreWebView2*, wv2::ICoreWebView2NavigationStartingEventArgs* a) {
     LPWSTR uri = nullptr;
     a->get_Uri(&uri);
     if (!isPageURI(takeString(uri))) a->put_Cancel(TRUE);
     return S_OK;
   });
-  view_->add_FrameNavigationStarting(frames, &token);
-  frames->Release();
+  view_->add_FrameNavigationStarting(frames.get(), &token);
 
-  auto* popups = handler<NewWindowRequested>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2NewWindowRequestedEventArgs* a) {
+  auto popups = handler<NewWindowRequested>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2NewWindowRequestedEventArgs* a) {
     a->put_Handled(TRUE);
     LPWSTR uri = nullptr;
     a->get_Uri(&uri);
@@ -555,22 +530,20 @@ void WebViewWindow::keepToThePage() {
     openClicked(takeString(uri), byUser);
     return S_OK;
   });
-  view_->add_NewWindowRequested(popups, &token);
-  popups->Release();
+  view_->add_NewWindowRequested(popups.get(), &token);
 }
 
 // Navigates once the glue is in place, or the page could run without it.
 void WebViewWindow::loadPage() {
   reach(StartStep::Script);
-  auto* glued = handler<AddScriptCompleted>([this](HRESULT hr, LPCWSTR) {
+  auto glued = handler<AddScriptCompleted>([this](HRESULT hr, LPCWSTR) {
     if (FAILED(hr)) return fail(runtimeError("couldn't prepare the page's bridge", hr)), S_OK;
     if (!view_) return S_OK;
     reach(StartStep::Navigation);
     view_->Navigate(widen(std::string(kPageOrigin) + "/").c_str());
     return S_OK;
   });
-  view_->AddScriptToExecuteOnDocumentCreated(glueScript(options_.enums).c_str(), glued);
-  glued->Release();
+  view_->AddScriptToExecuteOnDocumentCreated(glueScript(options_.enums).c_str(), glued.get());
 }
 
 // The runtime's processes may end under the page: its browser process (the
@@ -581,14 +554,13 @@ void WebViewWindow::loadPage() {
 // takes over.
 void WebViewWindow::mendProcessFailures() {
   wv2::EventRegistrationToken token;
-  auto* failed = handler<ProcessFailed>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2ProcessFailedEventArgs* a) {
+  auto failed = handler<ProcessFailed>([this](wv2::ICoreWebView2*, wv2::ICoreWebView2ProcessFailedEventArgs* a) {
     int kind = -1;
     a->get_ProcessFailedKind(&kind);
     onProcessFailed(kind);
     return S_OK;
   });
-  view_->add_ProcessFailed(failed, &token);
-  failed->Release();
+  view_->add_ProcessFailed(failed.get(), &token);
 }
 
 void WebViewWindow::onProcessFailed(int kind) {
